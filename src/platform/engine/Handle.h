@@ -30,12 +30,16 @@ class ObjectRef {
     if (object) detail::HandleOf(object, world_, index_, generation_);
   }
 
-  Object* get() const { return world_ ? detail::ResolveObject(world_, index_, generation_) : nullptr; }
+  Object* get() const {
+    return world_ ? detail::ResolveObject(world_, index_, generation_) : nullptr;
+  }
   Object* operator->() const { return get(); }
   Object& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }
   /// True when it was set to an object once, alive or not.
   bool wasSet() const { return world_ != nullptr; }
+  /// The World of the object it was set to, alive or not.
+  World* world() const { return world_; }
   bool operator==(const ObjectRef& o) const {
     return world_ == o.world_ && index_ == o.index_ && generation_ == o.generation_;
   }
@@ -56,8 +60,7 @@ class Ref {
     if (component) detail::HandleOf(component, world_, index_, generation_);
   }
   template <class U>
-    requires std::is_base_of_v<T, U>
-  Ref(const Ref<U>& other) : Ref(other.get()) {}
+  requires std::is_base_of_v<T, U> Ref(const Ref<U>& other) : Ref(other.get()) {}
 
   T* get() const {
     return world_ ? static_cast<T*>(detail::ResolveComponent(world_, index_, generation_))

@@ -68,7 +68,9 @@ float Angle(Vec3 a, Vec3 b) {
   return std::acos(c) * kRad2Deg;
 }
 
-Quat Slerp(Quat a, Quat b, float t) { return glm::slerp(a, b, Clamp01(t)); }
+Quat Slerp(Quat a, Quat b, float t) {
+  return glm::slerp(a, b, Clamp01(t));
+}
 
 Quat RotateTowards(Quat from, Quat to, float maxDegrees) {
   float angle = Angle(from, to);
@@ -76,9 +78,15 @@ Quat RotateTowards(Quat from, Quat to, float maxDegrees) {
   return glm::slerp(from, to, std::min(1.0f, maxDegrees / angle));
 }
 
-float Clamp(float v, float lo, float hi) { return std::max(lo, std::min(hi, v)); }
-float Clamp01(float v) { return Clamp(v, 0, 1); }
-float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
+float Clamp(float v, float lo, float hi) {
+  return std::max(lo, std::min(hi, v));
+}
+float Clamp01(float v) {
+  return Clamp(v, 0, 1);
+}
+float Lerp(float a, float b, float t) {
+  return a + (b - a) * Clamp01(t);
+}
 
 float MoveTowards(float current, float target, float maxDelta) {
   if (std::abs(target - current) <= maxDelta) return target;
@@ -109,14 +117,20 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
   return out;
 }
 
-float Distance(Vec3 a, Vec3 b) { return glm::length(a - b); }
-float Magnitude(Vec3 v) { return glm::length(v); }
+float Distance(Vec3 a, Vec3 b) {
+  return glm::length(a - b);
+}
+float Magnitude(Vec3 v) {
+  return glm::length(v);
+}
 
 Vec3 Normalized(Vec3 v) {
   float len = glm::length(v);
   return len < 1e-5f ? Vec3(0) : v / len;
 }
 
-bool Approximately(float a, float b, float epsilon) { return std::abs(a - b) <= epsilon; }
+bool Approximately(float a, float b, float epsilon) {
+  return std::abs(a - b) <= epsilon;
+}
 
 }  // namespace hollow::math

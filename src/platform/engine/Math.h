@@ -16,19 +16,30 @@ namespace math {
 inline constexpr float kDeg2Rad = 0.017453292519943295f;
 inline constexpr float kRad2Deg = 57.29577951308232f;
 
-inline Vec3 Forward() { return {0, 0, 1}; }
-inline Vec3 Up() { return {0, 1, 0}; }
-inline Vec3 Right() { return {1, 0, 0}; }
-inline Quat Identity() { return Quat(1, 0, 0, 0); }
+inline Vec3 Forward() {
+  return {0, 0, 1};
+}
+inline Vec3 Up() {
+  return {0, 1, 0};
+}
+inline Vec3 Right() {
+  return {1, 0, 0};
+}
+inline Quat Identity() {
+  return Quat(1, 0, 0, 0);
+}
 
 /// Rotation by `degrees` about `axis` (need not be normalised; a zero axis gives identity).
 Quat AngleAxis(float degrees, Vec3 axis);
 /// Rotation from Euler angles in degrees, applied about Z, then X, then Y.
 Quat Euler(float x, float y, float z);
-inline Quat Euler(Vec3 degrees) { return Euler(degrees.x, degrees.y, degrees.z); }
+inline Quat Euler(Vec3 degrees) {
+  return Euler(degrees.x, degrees.y, degrees.z);
+}
 /// Euler angles in degrees, each in [0, 360), that Euler() turns back into `q`.
 Vec3 EulerAngles(Quat q);
-/// Rotation that looks along `forward` with `up` as near to up as it can; identity for a zero vector.
+/// Rotation that looks along `forward` with `up` as near to up as it can; identity for a zero
+/// vector.
 Quat LookRotation(Vec3 forward, Vec3 up = Up());
 /// Angle in degrees between two rotations.
 float Angle(Quat a, Quat b);
