@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -94,6 +95,18 @@ struct FieldTraits<std::string> {
     return false;
   }
   static Value ToValue(const std::string& v) { return Value(v); }
+};
+
+/// For operation parameters only: the view points into the argument, which lives
+/// for the call.
+template <>
+struct FieldTraits<std::string_view> {
+  static FieldType Type() { return {FieldType::Kind::String}; }
+  static bool FromValue(const Value& v, std::string_view& out) {
+    if (auto s = v.asString()) return out = *s, true;
+    return false;
+  }
+  static Value ToValue(std::string_view v) { return Value(std::string(v)); }
 };
 
 template <>

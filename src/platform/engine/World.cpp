@@ -563,28 +563,26 @@ RoutineHandle World::StartRoutine(Behaviour* owner, Routine routine) {
 
 void World::ResumeRoutine(size_t index) {
   Routine::Handle h = routines_[index].handle;
-  uint64_t id = routines_[index].id;
   h.resume();
-  // The vector may have grown while the routine ran.
-  auto it = std::find_if(routines_.begin(), routines_.end(),
-                         [id](const RoutineEntry& e) { return e.id == id; });
-  if (it == routines_.end()) return;
+  // Entries are only appended while routines run, so the index still holds; the
+  // vector itself may have moved.
+  RoutineEntry& e = routines_[index];
   auto& p = h.promise();
   if (p.failed) {
-    log_.Error("Routine of " + (it->owner ? it->owner->describe() : std::string("?")) +
+    log_.Error("Routine of " + (e.owner ? e.owner->describe() : std::string("?")) +
                " ended with an error");
-    it->stopped = true;
+    e.stopped = true;
     return;
   }
   if (h.done()) {
-    it->stopped = true;
+    e.stopped = true;
     return;
   }
-  it->wait = p.wait;
+  e.wait = p.wait;
   // Between frames, the next frame counts as a later one.
-  it->frame = stepping_ ? time_.frameCount : time_.frameCount - 1;
-  if (p.wait == Routine::WaitKind::GameTime) it->until = time_.time + p.seconds;
-  if (p.wait == Routine::WaitKind::RealTime) it->until = time_.realtimeSinceStartup + p.seconds;
+  e.frame = stepping_ ? time_.frameCount : time_.frameCount - 1;
+  if (p.wait == Routine::WaitKind::GameTime) e.until = time_.time + p.seconds;
+  if (p.wait == Routine::WaitKind::RealTime) e.until = time_.realtimeSinceStartup + p.seconds;
 }
 
 void World::StopRoutine(Behaviour* owner, RoutineHandle handle) {
@@ -615,7 +613,7 @@ void World::RunRoutines() {
         ready = time_.realtimeSinceStartup >= r.until - 1e-9;
         break;
       case Routine::WaitKind::Until: {
-        auto pred = r.handle.promise().predicate;
+        const auto& pred = r.handle.promise().predicate;
         ready = !pred || pred();
         break;
       }
