@@ -15,13 +15,14 @@ namespace {
 
 struct Options {
   bool headless = false;
+  std::string dataDir;
   std::string scene;
   double seconds = 0;
 };
 
 int Usage(const std::string& why) {
   std::fprintf(stderr, "hollow: %s\n", why.c_str());
-  std::fprintf(stderr, "usage: hollow --headless --scene NAME --seconds S\n");
+  std::fprintf(stderr, "usage: hollow --headless --scene NAME --seconds S [--data-dir DIR]\n");
   return 2;
 }
 
@@ -37,19 +38,19 @@ int main(int argc, char** argv) {
   Options opt;
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
-    auto value = [&](const char* what) -> const char* {
-      if (i + 1 >= argc) return nullptr;
-      (void)what;
-      return argv[++i];
-    };
+    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
     if (a == "--headless") {
       opt.headless = true;
+    } else if (a == "--data-dir") {
+      const char* v = value();
+      if (!v || !*v) return Usage("--data-dir needs a folder");
+      opt.dataDir = v;
     } else if (a == "--scene") {
-      const char* v = value("scene");
+      const char* v = value();
       if (!v) return Usage("--scene needs a scene name");
       opt.scene = v;
     } else if (a == "--seconds") {
-      const char* v = value("seconds");
+      const char* v = value();
       if (!v || !ParseSeconds(v, opt.seconds))
         return Usage("--seconds needs a number of seconds from 0 to 86400");
     } else {
@@ -59,14 +60,17 @@ int main(int argc, char** argv) {
   if (!opt.headless) return Usage("this build runs headless only; pass --headless");
   if (opt.scene.empty()) return Usage("--headless needs --scene NAME");
 
-  hollow::World world({"hollow", ""});
-  world.log().SetSink([](const hollow::LogEntry& e) {
+  if (!opt.dataDir.empty()) setenv("HOLLOW_DATA_DIR", opt.dataDir.c_str(), 1);
+  hollow::World world({"hollow", "", "default"});
+  auto print = [](const hollow::LogEntry& e) {
     if (e.level == hollow::LogLevel::Info) {
       std::fprintf(stderr, "%s\n", e.text.c_str());
     } else {
       std::fprintf(stderr, "%s: %s\n", hollow::LevelName(e.level), e.text.c_str());
     }
-  });
+  };
+  for (const auto& e : world.log().entries()) print(e);  // written while opening
+  world.log().SetSink(print);
   if (world.scenes().IndexOf(opt.scene) < 0)
     return Usage("no scene named \"" + opt.scene + "\" in content/scenes.json");
   if (!world.scenes().LoadScene(opt.scene)) return Usage("scene \"" + opt.scene + "\" is broken");

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -23,9 +25,13 @@ AppRun RunHollow(const std::string& args) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
-TEST(HollowAppTest, RunsASceneHeadless) {
-  AppRun r = RunHollow("--headless --scene Menu --seconds 2");
+TEST(HollowAppTest, RunsASceneHeadlessWithItsOwnDataFolder) {
+  char dir[] = "/tmp/hollow-app-XXXXXX";
+  ASSERT_TRUE(mkdtemp(dir));
+  AppRun r = RunHollow(std::string("--headless --scene Menu --seconds 2 --data-dir ") + dir);
   EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(std::filesystem::exists(std::string(dir) + "/prefs.db"));
+  std::filesystem::remove_all(dir);
 }
 
 TEST(HollowAppTest, BadArgumentsExitTwoWithOneReason) {

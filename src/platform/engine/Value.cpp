@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "platform/engine/Object.h"
+
 namespace hollow {
 
 bool Value::toFloat(float& out) const {

@@ -60,7 +60,14 @@ void LogError(std::string text) {
 
 // ---- life of the World
 
-World::World(WorldOptions options) : options_(std::move(options)) {
+static Prefs OpenPrefs(const std::string& where, Log& log) {
+  if (where.empty()) return Prefs::InMemory(log);
+  if (where == "default") return Prefs::OpenDefault(log);
+  return Prefs::Open(where, log);
+}
+
+World::World(WorldOptions options)
+    : options_(std::move(options)), prefs_(OpenPrefs(options_.prefs, log_)) {
   contentDir_ = options_.contentDir.empty() ? std::string(HOLLOW_CONTENT_DIR) : options_.contentDir;
   if (const char* env = std::getenv("HOLLOW_CONTENT_DIR"); env && options_.contentDir.empty())
     contentDir_ = env;
@@ -437,6 +444,7 @@ void World::Step(float realSeconds) {
   time_.realtimeSinceStartup += realSeconds;
   float dt = std::min(realSeconds, time_.maximumDeltaTime) * std::max(0.0f, time_.timeScale);
 
+  input_.BeginFrame();
   for (auto& s : systems_) s->EarlyUpdate();
   RunStarts();
 

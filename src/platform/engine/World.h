@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Prefs.h"
 #include "platform/engine/SceneData.h"
 #include "platform/engine/Time.h"
 
@@ -43,7 +45,10 @@ class WorldSystem {
 
 struct WorldOptions {
   std::string name = "world";  // for logs
-  std::string contentDir;      // empty: the game's content folder
+  std::string contentDir;      // empty: the game's content folder ($HOLLOW_CONTENT_DIR overrides)
+  /// Where the stored settings live: "" keeps them in memory (tests), "default" uses
+  /// the data folder, anything else is a file path.
+  std::string prefs;
 };
 
 class World {
@@ -60,6 +65,9 @@ class World {
   const Time& time() const { return time_; }
   Log& log() { return log_; }
   SceneManager& scenes() { return *scenes_; }
+  Input& input() { return input_; }
+  const Input& input() const { return input_; }
+  Prefs& prefs() { return prefs_; }
 
   /// The World being stepped or entered with a Scope; nullptr outside.
   static World* current();
@@ -213,6 +221,8 @@ class World {
   std::string contentDir_;
   Time time_;
   Log log_;
+  Input input_;
+  Prefs prefs_;
   std::unique_ptr<SceneManager> scenes_;
   double fixedAccumulator_ = 0;
 

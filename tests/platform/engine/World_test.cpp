@@ -231,6 +231,23 @@ TEST(TransformTest, EulerRoundTrip) {
   }
 }
 
+TEST_F(WorldTest, InputQueuedBetweenFramesIsSeenDuringTheNext) {
+  Recorder* a = Make("A");
+  a->traceFrames = false;
+  int downs = 0, held = 0;
+  a->onUpdate = [&](Recorder&) {
+    downs += world.input().GetKeyDown(KeyCode::W);
+    held += world.input().GetKey(KeyCode::W);
+  };
+  world.input().PushKey(KeyCode::W, true);
+  Frame();
+  Frame();
+  world.input().PushKey(KeyCode::W, false);
+  Frame();
+  EXPECT_EQ(downs, 1);
+  EXPECT_EQ(held, 2);
+}
+
 TEST_F(WorldTest, TimeScaleZeroPausesFixedSteps) {
   Recorder* a = Make("A");
   a->traceFrames = false;
