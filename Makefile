@@ -13,8 +13,9 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j$(JOBS)
 
+# Until the window lands, the game runs its menu headless.
 play: build
-	./$(BUILD)/hollow
+	./$(BUILD)/hollow --headless --scene Menu --seconds 5
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
