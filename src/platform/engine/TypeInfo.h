@@ -41,9 +41,14 @@ struct FieldInfo {
   std::function<SceneEvent*(Component&)> event;
 };
 
+/// Who may send a remote call: anybody in the room, only the host (the master client
+/// when it was sent), or only the owner of the object it is sent on.
+enum class RpcSender : uint8_t { Anyone, Master, Owner };
+
 struct OperationInfo {
   std::string name;
   bool remote = false;  // may be the target of a remote call
+  RpcSender sender = RpcSender::Anyone;
   std::vector<FieldType> params;
   /// Calls the operation; false with `error` set when the arguments do not fit.
   std::function<bool(Component&, std::span<const Value>, std::string* error)> invoke;

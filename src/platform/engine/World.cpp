@@ -346,16 +346,17 @@ Component* World::FindObjectOfType(const TypeInfo& type, bool includeInactive) c
 // ---- building
 
 Object* World::Instantiate(std::string_view templateName, Vec3 position, Quat rotation,
-                           Transform* parent) {
+                           Transform* parent, const std::function<void(Object*)>& beforeWake) {
   Scope scope(this);
   const SceneData* data = scenes_->Template(templateName);
   if (!data) return nullptr;
-  std::vector<Object*> roots = Build(*data, parent, &position, &rotation);
+  std::vector<Object*> roots = Build(*data, parent, &position, &rotation, beforeWake);
   return roots.empty() ? nullptr : roots.front();
 }
 
 std::vector<Object*> World::Build(const SceneData& data, Transform* parent, const Vec3* position,
-                                  const Quat* rotation) {
+                                  const Quat* rotation,
+                                  const std::function<void(Object*)>& beforeWake) {
   Scope scope(this);
   std::vector<Object*> made;
   made.reserve(data.objects.size());
@@ -428,6 +429,8 @@ std::vector<Object*> World::Build(const SceneData& data, Transform* parent, cons
       }
     }
   }
+  if (beforeWake)
+    for (Object* r : roots) beforeWake(r);
   for (Object* o : made) o->building_ = false;
   for (Object* r : roots) r->RefreshActive();
   return roots;

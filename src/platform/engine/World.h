@@ -9,6 +9,7 @@
 // Update, routines and delayed calls, LateUpdate, late systems (drawing), then the
 // end of frame (destroys, scene activation).
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -114,12 +115,15 @@ class World {
 
   /// Creates the template `name` ("Player", "Skins/Knight") at a placement; nullptr
   /// (logged) when the template is missing or broken.
+  /// `beforeWake` sees the new objects before any Awake runs (network ids and the like).
   Object* Instantiate(std::string_view templateName, Vec3 position, Quat rotation,
-                      Transform* parent = nullptr);
+                      Transform* parent = nullptr,
+                      const std::function<void(Object* root)>& beforeWake = {});
   /// Creates the objects of checked scene data and wakes them; returns its roots.
   /// With a placement, the first root is put there.
   std::vector<Object*> Build(const SceneData& data, Transform* parent = nullptr,
-                             const Vec3* position = nullptr, const Quat* rotation = nullptr);
+                             const Vec3* position = nullptr, const Quat* rotation = nullptr,
+                             const std::function<void(Object* root)>& beforeWake = {});
 
   // ---- frames
   /// Runs one frame of `realSeconds` real time (game time follows the time scale).
