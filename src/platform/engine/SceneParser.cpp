@@ -205,10 +205,20 @@ class Reader {
         if (v.is_null()) return;  // stays none: an empty reference
         if (!v.is_object() || !v.contains("ref") || !v["ref"].is_string())
           Fail(at, "expected a reference {\"ref\": \"<id>\"} or null");
-        for (auto it = v.begin(); it != v.end(); ++it)
-          if (it.key() != "ref") Fail(at, "unknown key " + Quote(it.key()) + " in a reference");
+        const TypeInfo* component = type.kind == K::Component ? type.component() : nullptr;
+        for (auto it = v.begin(); it != v.end(); ++it) {
+          if (it.key() == "ref") continue;
+          if (it.key() != "component" || type.kind != K::Component || !it->is_string())
+            Fail(at, "unknown key " + Quote(it.key()) + " in a reference");
+          // Names which component of the object, when the field takes a base type.
+          std::string name = it->get<std::string>();
+          const TypeInfo* named = TypeInfo::Find(name);
+          if (!named) Fail(at, "unknown component type " + Quote(name));
+          if (!named->IsA(*component)) Fail(at, name + " is not a " + component->name());
+          component = named;
+        }
         out.kind = type.kind == K::Object ? SceneValue::Kind::Object : SceneValue::Kind::Component;
-        out.component = type.kind == K::Component ? type.component() : nullptr;
+        out.component = component;
         refs_.push_back({v["ref"].get<std::string>(), out.component, at, &out});
         return;
       }

@@ -11,7 +11,8 @@
 //
 // Rotations are Euler degrees [x, y, z] or a quaternion [x, y, z, w]. References name
 // an object's "id" in the same file; a component reference takes the first component
-// of the field's type on that object.
+// of the field's type on that object, or of the type it names:
+// {"ref": "p", "component": "TransformView"}.
 
 #include <optional>
 #include <string>

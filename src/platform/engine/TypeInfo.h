@@ -151,10 +151,12 @@ class TypeBuilder {
     return *this;
   }
 
-  /// An operation that remote calls may also reach.
+  /// An operation that remote calls may also reach; `sender` says whose calls run.
   template <class R, class B, class... A>
-  requires std::is_base_of_v<B, C> TypeBuilder& Rpc(const char* name, R (B::*fn)(A...)) {
+  requires std::is_base_of_v<B, C> TypeBuilder& Rpc(const char* name, R (B::*fn)(A...),
+                                                    RpcSender sender = RpcSender::Anyone) {
     Add(name, fn, true);
+    info_.operations_.back().sender = sender;
     return *this;
   }
 

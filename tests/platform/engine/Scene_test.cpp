@@ -146,6 +146,11 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"objects": [{"name": "A", "id": "a", "components": [{"type": "Recorder", "fields": {
                      "onFire": [{"target": "a", "component": "Recorder", "operation": "SetNumber", "argument": "x"}]}}]}]})",
             "onFire[0].argument: expected an integer"},
+        BadCase{
+            "NamedComponentOfWrongType",
+            R"({"objects": [{"name": "A", "id": "a", "components": [{"type": "Recorder", "fields": {
+                     "peer": {"ref": "a", "component": "Transform"}}}]}]})",
+            "Transform is not a Recorder"},
         BadCase{"DuplicateId",
                 R"({"objects": [{"name": "A", "id": "a"}, {"name": "B", "id": "a"}]})",
                 "duplicate id \"a\""},
