@@ -141,13 +141,36 @@ class Reader {
     if (fields == j.end()) return;
     if (!fields->is_object()) Fail(at, "\"fields\" must be an object");
     comp.fields.reserve(fields->size());
+    std::unique_ptr<Component> scratch;
     for (auto it = fields->begin(); it != fields->end(); ++it) {
       const FieldInfo* field = info->FindField(it.key());
       std::string fieldPlace = at + "." + it.key();
       if (!field) Fail(fieldPlace, "unknown field " + Quote(it.key()) + " on " + typeName);
       comp.fields.emplace_back(field, SceneValue{});
-      ReadValue(it.value(), field->type, fieldPlace, comp.fields.back().second);
+      SceneValue& value = comp.fields.back().second;
+      ReadValue(it.value(), field->type, fieldPlace, value);
+      // A field type may take less than its kind allows (a colour is 3 or 4 numbers):
+      // try plain values on a scratch component now, so that building cannot fail.
+      Value plain;
+      if (ToPlain(value, plain)) {
+        if (!scratch) scratch = info->Create();
+        if (!field->set(*scratch, plain))
+          Fail(fieldPlace, "the value does not fit " + Describe(field->type));
+      }
     }
+  }
+
+  static bool ToPlain(const SceneValue& v, Value& out) {
+    if (v.kind == SceneValue::Kind::Plain) return out = v.plain, true;
+    if (v.kind != SceneValue::Kind::List) return false;
+    ValueList list;
+    for (const auto& item : v.items) {
+      Value p;
+      if (!ToPlain(item, p)) return false;
+      list.push_back(std::move(p));
+    }
+    out = Value(std::move(list));
+    return true;
   }
 
   Vec3 ReadVec3(const json& v, const std::string& at) {

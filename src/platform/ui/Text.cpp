@@ -1,0 +1,10 @@
+#include "platform/ui/Text.h"
+
+namespace hollow {
+
+HOLLOW_TYPE(Text) {
+  t.Field("text", &Text::text).Field("color", &Text::color).Field("fontSize", &Text::fontSize);
+  t.Operation("SetText", &Text::SetText);
+}
+
+}  // namespace hollow
