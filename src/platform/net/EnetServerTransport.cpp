@@ -1,0 +1,132 @@
+#include "platform/net/EnetServerTransport.h"
+
+#include <enet/enet.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace hollow::net {
+
+namespace {
+
+PeerId IdOf(const ENetPeer* peer) {
+  return static_cast<PeerId>(reinterpret_cast<uintptr_t>(peer->data));
+}
+
+/// Events handled per poll, so one flooding peer cannot keep the loop in here.
+constexpr int kEventsPerPoll = 20000;
+
+}  // namespace
+
+std::unique_ptr<EnetServerTransport> EnetServerTransport::Listen(const EnetServerOptions& options,
+                                                                 std::string& error) {
+  if (enet_initialize() != 0) {
+    error = "could not initialise ENet";
+    return nullptr;
+  }
+  ENetAddress address{};
+  address.port = options.port;
+  if (enet_address_set_host_ip(&address, options.host.c_str()) != 0 &&
+      enet_address_set_host(&address, options.host.c_str()) != 0) {
+    error = "cannot resolve the address '" + options.host + "'";
+    return nullptr;
+  }
+  size_t peers = std::clamp<size_t>(options.maxPeers, 1, ENET_PROTOCOL_MAXIMUM_PEER_ID);
+  ENetHost* host = enet_host_create(&address, peers, 2, 0, 0);
+  if (!host) {
+    error = "cannot listen on UDP " + options.host + ":" + std::to_string(options.port) +
+            " (in use, or not allowed)";
+    return nullptr;
+  }
+  host->maximumPacketSize = options.maxPacketBytes;
+  host->maximumWaitingData = options.maxWaitingBytes;
+  ENetAddress bound{};
+  uint16_t port = options.port;
+  if (enet_socket_get_address(host->socket, &bound) == 0) port = bound.port;
+  return std::unique_ptr<EnetServerTransport>(new EnetServerTransport(host, port));
+}
+
+EnetServerTransport::~EnetServerTransport() {
+  for (auto& [id, peer] : peers_) {
+    peer->data = nullptr;
+    enet_peer_disconnect_later(peer, 0);
+  }
+  peers_.clear();
+  enet_host_flush(host_);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  ENetEvent ev;
+  while (host_->connectedPeers > 0 && std::chrono::steady_clock::now() < deadline) {
+    if (enet_host_service(host_, &ev, 10) > 0 && ev.type == ENET_EVENT_TYPE_RECEIVE)
+      enet_packet_destroy(ev.packet);
+  }
+  enet_host_destroy(host_);
+}
+
+void EnetServerTransport::Poll(int timeoutMs, std::vector<TransportEvent>& out) {
+  ENetEvent ev;
+  int wait = std::max(timeoutMs, 0);
+  for (int n = 0; n < kEventsPerPoll; ++n) {
+    if (enet_host_service(host_, &ev, static_cast<enet_uint32>(wait)) <= 0) break;
+    wait = 0;
+    switch (ev.type) {
+      case ENET_EVENT_TYPE_CONNECT: {
+        PeerId id = nextPeer_++;
+        ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
+        peers_[id] = ev.peer;
+        out.push_back(TransportEvent{TransportEvent::Type::Connected, id, {}, {}});
+        break;
+      }
+      case ENET_EVENT_TYPE_DISCONNECT: {
+        PeerId id = IdOf(ev.peer);
+        ev.peer->data = nullptr;
+        if (id != 0 && peers_.erase(id))
+          out.push_back(TransportEvent{TransportEvent::Type::Disconnected, id, {}, {}});
+        break;
+      }
+      case ENET_EVENT_TYPE_RECEIVE: {
+        PeerId id = IdOf(ev.peer);
+        if (id != 0) {
+          TransportEvent e;
+          e.type = TransportEvent::Type::Received;
+          e.peer = id;
+          e.channel = ev.channelID == 1 ? Channel::Unreliable : Channel::Reliable;
+          e.bytes.assign(ev.packet->data, ev.packet->data + ev.packet->dataLength);
+          out.push_back(std::move(e));
+        }
+        enet_packet_destroy(ev.packet);
+        break;
+      }
+      case ENET_EVENT_TYPE_NONE:
+        break;
+    }
+  }
+}
+
+void EnetServerTransport::Send(PeerId peer, Channel channel, std::span<const uint8_t> bytes) {
+  auto it = peers_.find(peer);
+  if (it == peers_.end()) return;
+  enet_uint32 flags = channel == Channel::Reliable ? ENET_PACKET_FLAG_RELIABLE
+                                                   : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT;
+  ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
+  if (!packet) return;
+  if (enet_peer_send(it->second, static_cast<enet_uint8>(channel), packet) < 0)
+    enet_packet_destroy(packet);
+}
+
+void EnetServerTransport::Disconnect(PeerId peer) {
+  auto it = peers_.find(peer);
+  if (it == peers_.end()) return;
+  it->second->data = nullptr;
+  enet_peer_disconnect_later(it->second, 0);
+  peers_.erase(it);
+}
+
+void EnetServerTransport::Flush() {
+  enet_host_flush(host_);
+}
+
+double EnetServerTransport::NowSeconds() const {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace hollow::net

@@ -1,0 +1,55 @@
+#pragma once
+// The server end over UDP with ENet: channel 0 reliable and ordered, channel 1
+// unreliable and sequenced.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/net/Transport.h"
+
+struct _ENetHost;
+struct _ENetPeer;
+
+namespace hollow::net {
+
+struct EnetServerOptions {
+  std::string host = "0.0.0.0";  ///< the address to bind; "0.0.0.0" for every interface
+  uint16_t port = 0;             ///< 0 picks a free port (see EnetServerTransport::port)
+  size_t maxPeers = 4000;        ///< connections ENet accepts (at most 4095)
+  /// Larger incoming packets are dropped by ENet before reassembly; also the largest
+  /// one the server sends (a room list of many rooms).
+  size_t maxPacketBytes = 4 << 20;
+  /// Buffer space one peer may hold with partly received packets.
+  size_t maxWaitingBytes = 1 << 20;
+};
+
+class EnetServerTransport final : public ServerTransport {
+ public:
+  /// Binds and listens; nullptr with `error` set (naming the address) when it cannot.
+  static std::unique_ptr<EnetServerTransport> Listen(const EnetServerOptions& options,
+                                                     std::string& error);
+  /// Disconnects every peer, waiting up to half a second for them to acknowledge.
+  ~EnetServerTransport() override;
+
+  /// The bound UDP port.
+  uint16_t port() const { return port_; }
+
+  void Poll(int timeoutMs, std::vector<TransportEvent>& out) override;
+  void Send(PeerId peer, Channel channel, std::span<const uint8_t> bytes) override;
+  void Disconnect(PeerId peer) override;
+  void Flush() override;
+  double NowSeconds() const override;
+
+ private:
+  EnetServerTransport(_ENetHost* host, uint16_t port) : host_(host), port_(port) {}
+
+  _ENetHost* host_;
+  uint16_t port_;
+  PeerId nextPeer_ = 1;
+  std::unordered_map<PeerId, _ENetPeer*> peers_;
+};
+
+}  // namespace hollow::net

@@ -1,0 +1,763 @@
+#include "platform/net/RoomService.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace hollow::net {
+
+namespace {
+
+/// The value the lobby and the room's members see under "password".
+constexpr const char* kPasswordKey = "password";
+constexpr const char* kLockedMarker = "locked";
+
+constexpr PeerId kNoPeer = 0;
+
+Value PasswordMarker(const std::string& password) {
+  return Value(password.empty() ? std::string() : std::string(kLockedMarker));
+}
+
+void DropNones(PropertyTable& table) {
+  std::erase_if(table, [](const auto& kv) { return kv.second.isNone(); });
+}
+
+}  // namespace
+
+struct RoomService::Player {
+  int32_t actor = 0;
+  PeerId peer = kNoPeer;
+  std::string nickname;
+  PropertyTable properties;
+};
+
+struct RoomService::CacheEntry {
+  enum class Kind : uint8_t { Rpc, Spawn };
+  Kind kind = Kind::Rpc;
+  int32_t viewId = 0;  ///< the call's target view, or the spawn's first view id
+  std::vector<uint8_t> frame;
+};
+
+struct RoomService::Room {
+  struct Spawned {
+    int32_t owner = 0;  ///< 0 for a room object
+    std::vector<int32_t> viewIds;
+  };
+
+  std::string name;
+  int32_t maxPlayers = 0;
+  bool isOpen = true;
+  bool isVisible = true;
+  PropertyTable properties;  ///< as members see them: the password replaced by its marker
+  std::string password;      ///< never leaves the service
+  std::vector<std::string> lobbyKeys;
+  std::vector<Player> players;  ///< in actor order
+  int32_t nextActor = 1;
+  int32_t master = 0;
+  int32_t scene = kNoScene;
+  std::vector<CacheEntry> cache;  ///< buffered calls and spawns in sending order
+  size_t cacheBytes = 0;
+  std::map<int32_t, Spawned> spawns;                 ///< by first view id
+  std::unordered_map<int32_t, int32_t> viewToSpawn;  ///< every spawned view id to its first
+};
+
+struct RoomService::Peer {
+  PeerId id = kNoPeer;
+  bool hello = false;
+  std::string nickname;
+  bool inLobby = false;
+  Room* room = nullptr;
+  int32_t actor = 0;
+  double connectedAt = 0;
+  double tokens = 0;
+  double refilledAt = 0;
+  int floodDrops = 0;  ///< rate-limit drops since the bucket was last full
+  PeerStats stats;
+};
+
+RoomService::RoomService(ServiceConfig config, ServiceOutput& output, Log* log)
+    : config_(std::move(config)), out_(output), log_(log) {}
+
+RoomService::~RoomService() = default;
+
+// ---- Peers -----------------------------------------------------------------------------
+
+void RoomService::OnPeerConnected(PeerId peer) {
+  if (peer == kNoPeer || peers_.count(peer)) return;
+  if (static_cast<int>(peers_.size()) >= config_.limits.maxPeers) {
+    SendTo(peer, msg::Disconnecting{DisconnectCause::ServerFull,
+                                    "the server holds its limit of " +
+                                        std::to_string(config_.limits.maxPeers) + " players"});
+    out_.DisconnectPeer(peer, DisconnectCause::ServerFull);
+    if (log_) log_->Warning("peer " + std::to_string(peer) + " refused: server full");
+    return;
+  }
+  auto p = std::make_unique<Peer>();
+  p->id = peer;
+  p->connectedAt = now_;
+  p->refilledAt = now_;
+  p->tokens = config_.limits.messagesPerSecond;
+  peers_.emplace(peer, std::move(p));
+}
+
+void RoomService::OnPeerDisconnected(PeerId peer) {
+  auto it = peers_.find(peer);
+  if (it == peers_.end()) return;
+  if (log_ && it->second->hello)
+    log_->Info("peer " + std::to_string(peer) + " ('" + it->second->nickname + "') disconnected");
+  Forget(peer);
+}
+
+void RoomService::Forget(PeerId peer) {
+  auto it = peers_.find(peer);
+  if (it == peers_.end()) return;
+  if (it->second->room) RemovePlayer(*it->second);
+  peers_.erase(it);
+}
+
+void RoomService::Kick(PeerId peer, DisconnectCause cause, std::string message) {
+  if (log_)
+    log_->Warning("peer " + std::to_string(peer) + " disconnected (" + CauseName(cause) +
+                  "): " + message);
+  SendTo(peer, msg::Disconnecting{cause, std::move(message)});
+  Forget(peer);
+  out_.DisconnectPeer(peer, cause);
+}
+
+void RoomService::DisconnectAll(DisconnectCause cause, std::string_view message) {
+  std::vector<PeerId> ids;
+  ids.reserve(peers_.size());
+  for (const auto& [id, p] : peers_) ids.push_back(id);
+  for (PeerId id : ids) Kick(id, cause, std::string(message));
+}
+
+const PeerStats* RoomService::stats(PeerId peer) const {
+  auto it = peers_.find(peer);
+  return it == peers_.end() ? nullptr : &it->second->stats;
+}
+
+int RoomService::eventCacheLength(std::string_view room) const {
+  auto it = rooms_.find(room);
+  return it == rooms_.end() ? -1 : static_cast<int>(it->second->cache.size());
+}
+
+bool RoomService::Strike(Peer& p, int& counter, const std::string& why) {
+  ++counter;
+  int strikes = p.stats.malformed + p.stats.oversized;
+  if (strikes > config_.limits.malformedLimit) {
+    Kick(p.id, DisconnectCause::MalformedMessages,
+         std::to_string(strikes) + " malformed messages; the last: " + why);
+    return false;
+  }
+  // The first few are worth a line; a stream of them would drown the log.
+  if (log_ && strikes <= 3)
+    log_->Warning("peer " + std::to_string(p.id) + ": message dropped: " + why);
+  return true;
+}
+
+void RoomService::OnReceive(PeerId peer, Channel, std::span<const uint8_t> bytes) {
+  auto it = peers_.find(peer);
+  if (it == peers_.end()) return;
+  Peer& p = *it->second;
+  const ServiceLimits& limits = config_.limits;
+
+  p.tokens = std::min(limits.messagesPerSecond,
+                      p.tokens + (now_ - p.refilledAt) * limits.messagesPerSecond);
+  p.refilledAt = now_;
+  // A full bucket means the peer slowed down: only drops without a pause count as a flood.
+  if (p.tokens >= limits.messagesPerSecond) p.floodDrops = 0;
+  if (p.tokens < 1) {
+    ++p.stats.rateLimited;
+    if (++p.floodDrops > limits.floodLimit) {
+      Kick(p.id, DisconnectCause::MessageFlood,
+           "kept sending over " + std::to_string(static_cast<int>(limits.messagesPerSecond)) +
+               " messages per second");
+    } else if (log_ && p.stats.rateLimited == 1) {
+      log_->Warning("peer " + std::to_string(p.id) + ": over the message rate, dropping");
+    }
+    return;
+  }
+  p.tokens -= 1;
+
+  if (bytes.size() > limits.maxMessageBytes) {
+    Strike(p, p.stats.oversized,
+           "message of " + std::to_string(bytes.size()) + " bytes is over the limit of " +
+               std::to_string(limits.maxMessageBytes));
+    return;
+  }
+  Decoded d = Decode(bytes);
+  if (!d.ok()) {
+    if (d.error == DecodeError::VersionMismatch && !p.hello) {
+      Kick(p.id, DisconnectCause::ProtocolVersionMismatch, d.detail);
+      return;
+    }
+    Strike(p, p.stats.malformed, std::string(DecodeErrorName(d.error)) + ": " + d.detail);
+    return;
+  }
+  MessageKind kind = KindOf(d.message);
+  if (!IsClientKind(kind)) {
+    Strike(p, p.stats.malformed, std::string("a client may not send '") + KindName(kind) + "'");
+    return;
+  }
+  if (!p.hello && kind != MessageKind::Hello) {
+    Strike(p, p.stats.malformed, std::string("'") + KindName(kind) + "' before hello");
+    return;
+  }
+  std::visit(
+      [&](auto&& m) {
+        using M = std::decay_t<decltype(m)>;
+        if constexpr (M::kKind < MessageKind::Welcome) Handle(p, std::move(m));
+      },
+      std::move(d.message));
+}
+
+void RoomService::Update(double nowSeconds) {
+  now_ = nowSeconds;
+  std::vector<PeerId> late;
+  for (const auto& [id, p] : peers_)
+    if (!p->hello && now_ - p->connectedAt > config_.limits.helloTimeout) late.push_back(id);
+  for (PeerId id : late) Kick(id, DisconnectCause::HelloTimeout, "connected without saying hello");
+  if (lobbyDirty_ && now_ - lastLobbyUpdate_ >= config_.limits.lobbyUpdateInterval) {
+    lobbyDirty_ = false;
+    lastLobbyUpdate_ = now_;
+    SendLobbyUpdate();
+  }
+}
+
+// ---- Sending ---------------------------------------------------------------------------
+
+template <class M>
+void RoomService::SendTo(PeerId peer, const M& message) {
+  std::string error;
+  if (!Encode(message, frame_, error)) {
+    if (log_) log_->Error("could not encode an answer: " + error);
+    return;
+  }
+  SendBytes(peer, ChannelFor(M::kKind), frame_);
+}
+
+template <class M>
+void RoomService::SendToRoom(const Room& room, const M& message, PeerId except) {
+  std::string error;
+  if (!Encode(message, frame_, error)) {
+    if (log_) log_->Error("could not encode a room message: " + error);
+    return;
+  }
+  SendBytesToRoom(room, ChannelFor(M::kKind), frame_, except);
+}
+
+void RoomService::SendBytes(PeerId peer, Channel channel, std::span<const uint8_t> bytes) {
+  out_.Send(peer, channel, bytes);
+}
+
+void RoomService::SendBytesToRoom(const Room& room, Channel channel, std::span<const uint8_t> bytes,
+                                  PeerId except) {
+  for (const auto& pl : room.players)
+    if (pl.peer != except) out_.Send(pl.peer, channel, bytes);
+}
+
+void RoomService::Refuse(Peer& p, MessageKind op, ErrorCode code, std::string message) {
+  ++p.stats.refused;
+  SendTo(p.id, msg::Refused{op, code, std::move(message)});
+}
+
+// ---- Checks ----------------------------------------------------------------------------
+
+std::string RoomService::CheckTable(const PropertyTable& table) const {
+  const ServiceLimits& limits = config_.limits;
+  if (static_cast<int>(table.size()) > limits.maxPropertyEntries)
+    return std::to_string(table.size()) + " properties is over the limit of " +
+           std::to_string(limits.maxPropertyEntries);
+  size_t bytes = EncodedSize(table);
+  if (bytes > limits.maxPropertyBytes)
+    return "properties of " + std::to_string(bytes) + " bytes are over the limit of " +
+           std::to_string(limits.maxPropertyBytes);
+  return {};
+}
+
+std::string RoomService::CheckName(const std::string& name, const char* what) const {
+  if (name.size() > config_.limits.maxNameBytes)
+    return std::string(what) + " is longer than " + std::to_string(config_.limits.maxNameBytes) +
+           " bytes";
+  return {};
+}
+
+Stamp RoomService::StampOf(const Room& room, const Peer& p) const {
+  return Stamp{p.actor, room.master == p.actor};
+}
+
+RoomService::Player* RoomService::FindPlayer(Room& room, int32_t actor) {
+  for (auto& pl : room.players)
+    if (pl.actor == actor) return &pl;
+  return nullptr;
+}
+
+// ---- Lobby -----------------------------------------------------------------------------
+
+bool RoomService::Listed(const Room& room) const {
+  return room.isVisible && room.isOpen;
+}
+
+RoomListEntry RoomService::ListEntry(const Room& room) const {
+  RoomListEntry e;
+  e.name = room.name;
+  e.playerCount = static_cast<int32_t>(room.players.size());
+  e.maxPlayers = room.maxPlayers;
+  e.isOpen = room.isOpen;
+  for (const auto& key : room.lobbyKeys) {
+    auto it = room.properties.find(key);
+    if (it != room.properties.end()) e.properties.emplace(key, it->second);
+  }
+  return e;
+}
+
+void RoomService::SendLobbyUpdate() {
+  msg::RoomList list;
+  std::set<std::string, std::less<>> listed;
+  for (const auto& [name, room] : rooms_) {
+    if (!Listed(*room)) continue;
+    list.rooms.push_back(ListEntry(*room));
+    listed.insert(name);
+  }
+  for (const auto& name : lastListed_) {
+    if (listed.count(name)) continue;
+    RoomListEntry gone;
+    gone.name = name;
+    gone.removed = true;
+    list.rooms.push_back(std::move(gone));
+  }
+  lastListed_ = std::move(listed);
+  std::string error;
+  if (!Encode(list, frame_, error)) {
+    if (log_) log_->Error("could not encode the room list: " + error);
+    return;
+  }
+  for (const auto& [id, p] : peers_)
+    if (p->inLobby) SendBytes(id, Channel::Reliable, frame_);
+}
+
+void RoomService::Handle(Peer& p, msg::Hello&& m) {
+  if (p.hello) {
+    Refuse(p, MessageKind::Hello, ErrorCode::NotReady, "already connected");
+    return;
+  }
+  if (!config_.gameVersion.empty() && m.gameVersion != config_.gameVersion) {
+    Kick(p.id, DisconnectCause::GameVersionMismatch,
+         "game version '" + m.gameVersion + "' is not this server's '" + config_.gameVersion + "'");
+    return;
+  }
+  if (auto why = CheckName(m.nickname, "nickname"); !why.empty()) {
+    Kick(p.id, DisconnectCause::BadHello, why);
+    return;
+  }
+  p.hello = true;
+  p.nickname = std::move(m.nickname);
+  if (log_) log_->Info("peer " + std::to_string(p.id) + " connected as '" + p.nickname + "'");
+  SendTo(p.id, msg::Welcome{p.nickname});
+}
+
+void RoomService::Handle(Peer& p, msg::JoinLobby&&) {
+  if (p.room) {
+    Refuse(p, MessageKind::JoinLobby, ErrorCode::AlreadyInRoom, "leave the room first");
+    return;
+  }
+  // Already there: the updates keep coming; a second full list would only cost bandwidth.
+  bool already = p.inLobby;
+  p.inLobby = true;
+  SendTo(p.id, msg::JoinedLobby{});
+  if (already) return;
+  msg::RoomList list;
+  for (const auto& [name, room] : rooms_)
+    if (Listed(*room)) list.rooms.push_back(ListEntry(*room));
+  SendTo(p.id, list);
+}
+
+// ---- Rooms -----------------------------------------------------------------------------
+
+void RoomService::Handle(Peer& p, msg::CreateRoom&& m) {
+  const ServiceLimits& limits = config_.limits;
+  auto fail = [&](ErrorCode code, std::string why) {
+    ++p.stats.refused;
+    SendTo(p.id, msg::CreateFailed{code, std::move(why)});
+  };
+  if (p.room) return fail(ErrorCode::AlreadyInRoom, "already in room '" + p.room->name + "'");
+  if (m.name.empty()) return fail(ErrorCode::InvalidArgument, "room name is empty");
+  if (auto why = CheckName(m.name, "room name"); !why.empty())
+    return fail(ErrorCode::InvalidArgument, why);
+  if (rooms_.count(m.name))
+    return fail(ErrorCode::RoomNameTaken, "a room named '" + m.name + "' exists");
+  if (static_cast<int>(rooms_.size()) >= limits.maxRooms)
+    return fail(ErrorCode::TooManyRooms,
+                "the server holds its limit of " + std::to_string(limits.maxRooms) + " rooms");
+  RoomOptions& o = m.options;
+  int32_t maxPlayers = o.maxPlayers == 0 ? limits.maxPlayersPerRoom : o.maxPlayers;
+  if (maxPlayers < 1 || maxPlayers > limits.maxPlayersPerRoom)
+    return fail(ErrorCode::InvalidArgument, "max players " + std::to_string(o.maxPlayers) +
+                                                " is outside 1.." +
+                                                std::to_string(limits.maxPlayersPerRoom));
+  DropNones(o.customProperties);
+  DropNones(m.playerProperties);
+  std::string password;
+  if (auto it = o.customProperties.find(kPasswordKey); it != o.customProperties.end()) {
+    if (!it->second.asString()) return fail(ErrorCode::InvalidArgument, "password is not text");
+    password = *it->second.asString();
+    it->second = PasswordMarker(password);
+  }
+  if (auto why = CheckTable(o.customProperties); !why.empty())
+    return fail(ErrorCode::PropertiesTooLarge, "room " + why);
+  if (auto why = CheckTable(m.playerProperties); !why.empty())
+    return fail(ErrorCode::PropertiesTooLarge, "player " + why);
+  if (static_cast<int>(o.lobbyKeys.size()) > limits.maxPropertyEntries)
+    return fail(ErrorCode::InvalidArgument, "too many lobby keys");
+
+  auto room = std::make_unique<Room>();
+  room->name = m.name;
+  room->maxPlayers = maxPlayers;
+  room->isOpen = o.isOpen;
+  room->isVisible = o.isVisible;
+  room->properties = std::move(o.customProperties);
+  room->password = std::move(password);
+  room->lobbyKeys = std::move(o.lobbyKeys);
+  Room& r = *room;
+  rooms_.emplace(m.name, std::move(room));
+  if (log_)
+    log_->Info("room '" + r.name + "' created by '" + p.nickname + "' for " +
+               std::to_string(maxPlayers) + " players" + (r.password.empty() ? "" : ", locked"));
+  p.inLobby = false;
+  SendTo(p.id, msg::Created{r.name});
+  AddPlayer(r, p, std::move(m.playerProperties));
+  MarkLobbyDirty();
+}
+
+void RoomService::Handle(Peer& p, msg::JoinRoom&& m) {
+  auto fail = [&](ErrorCode code, std::string why) {
+    ++p.stats.refused;
+    SendTo(p.id, msg::JoinFailed{code, std::move(why)});
+  };
+  if (p.room) return fail(ErrorCode::AlreadyInRoom, "already in room '" + p.room->name + "'");
+  auto it = rooms_.find(m.name);
+  if (it == rooms_.end()) return fail(ErrorCode::RoomMissing, "no room named '" + m.name + "'");
+  Room& r = *it->second;
+  if (!r.isOpen) return fail(ErrorCode::RoomClosed, "room '" + r.name + "' is closed");
+  if (static_cast<int32_t>(r.players.size()) >= r.maxPlayers)
+    return fail(ErrorCode::RoomFull, "room '" + r.name + "' is full (" +
+                                         std::to_string(r.players.size()) + " of " +
+                                         std::to_string(r.maxPlayers) + ")");
+  if (!r.password.empty() && m.password != r.password)
+    return fail(ErrorCode::WrongPassword, "wrong password for room '" + r.name + "'");
+  if (r.nextActor > kMaxActor)
+    return fail(ErrorCode::RoomClosed, "room '" + r.name + "' has no actor numbers left");
+  DropNones(m.playerProperties);
+  if (auto why = CheckTable(m.playerProperties); !why.empty())
+    return fail(ErrorCode::PropertiesTooLarge, "player " + why);
+  p.inLobby = false;
+  AddPlayer(r, p, std::move(m.playerProperties));
+  MarkLobbyDirty();
+}
+
+void RoomService::AddPlayer(Room& room, Peer& p, PropertyTable properties) {
+  Player pl;
+  pl.actor = room.nextActor++;
+  pl.peer = p.id;
+  pl.nickname = p.nickname;
+  pl.properties = std::move(properties);
+  room.players.push_back(pl);
+  p.room = &room;
+  p.actor = pl.actor;
+  if (room.master == 0) room.master = pl.actor;
+
+  msg::Joined joined;
+  joined.localActor = pl.actor;
+  RoomSnapshot& s = joined.room;
+  s.name = room.name;
+  s.maxPlayers = room.maxPlayers;
+  s.isOpen = room.isOpen;
+  s.isVisible = room.isVisible;
+  s.properties = room.properties;
+  s.lobbyKeys = room.lobbyKeys;
+  s.scene = room.scene;
+  s.masterActor = room.master;
+  for (const auto& other : room.players)
+    s.players.push_back(PlayerRecord{other.actor, other.nickname, other.properties});
+  SendTo(p.id, joined);
+  SendToRoom(room, msg::PlayerEntered{PlayerRecord{pl.actor, pl.nickname, pl.properties}}, p.id);
+  for (const auto& e : room.cache) SendBytes(p.id, Channel::Reliable, e.frame);
+  if (log_)
+    log_->Info("'" + p.nickname + "' joined room '" + room.name + "' as actor " +
+               std::to_string(pl.actor));
+}
+
+void RoomService::RemovePlayer(Peer& p) {
+  Room& room = *p.room;
+  int32_t actor = p.actor;
+  p.room = nullptr;
+  p.actor = 0;
+  std::erase_if(room.players, [&](const Player& pl) { return pl.actor == actor; });
+  if (log_)
+    log_->Info("'" + p.nickname + "' left room '" + room.name + "' (actor " +
+               std::to_string(actor) + ")");
+
+  std::vector<int32_t> gone;
+  for (const auto& [first, spawned] : room.spawns)
+    if (spawned.owner == actor) gone.push_back(first);
+  for (int32_t first : gone) RemoveCachedObject(room, first);
+
+  MarkLobbyDirty();
+  if (room.players.empty()) {
+    std::string name = room.name;
+    if (log_) log_->Info("room '" + name + "' closed: empty");
+    rooms_.erase(name);
+    return;
+  }
+  for (int32_t first : gone) SendToRoom(room, msg::DestroyEvent{Stamp{}, first}, kNoPeer);
+  SendToRoom(room, msg::PlayerLeft{actor}, kNoPeer);
+  if (room.master == actor) {
+    room.master = room.players.front().actor;
+    SendToRoom(room, msg::MasterSwitched{room.master}, kNoPeer);
+    if (log_)
+      log_->Info("room '" + room.name + "': actor " + std::to_string(room.master) +
+                 " is the master now");
+  }
+}
+
+void RoomService::Handle(Peer& p, msg::LeaveRoom&&) {
+  if (!p.room) {
+    Refuse(p, MessageKind::LeaveRoom, ErrorCode::NotInRoom, "not in a room");
+    return;
+  }
+  RemovePlayer(p);
+  SendTo(p.id, msg::Left{});
+}
+
+void RoomService::Handle(Peer& p, msg::SetNickname&& m) {
+  if (auto why = CheckName(m.nickname, "nickname"); !why.empty()) {
+    Refuse(p, MessageKind::SetNickname, ErrorCode::InvalidArgument, why);
+    return;
+  }
+  p.nickname = std::move(m.nickname);
+  if (!p.room) return;
+  if (Player* pl = FindPlayer(*p.room, p.actor)) pl->nickname = p.nickname;
+  SendToRoom(*p.room, msg::NicknameChanged{p.actor, p.nickname}, kNoPeer);
+}
+
+void RoomService::Handle(Peer& p, msg::SetProperties&& m) {
+  if (!p.room) {
+    Refuse(p, MessageKind::SetProperties, ErrorCode::NotInRoom, "not in a room");
+    return;
+  }
+  Room& room = *p.room;
+  int32_t target = m.target == kSelfTarget ? p.actor : m.target;
+  PropertyTable* table = nullptr;
+  if (target == kRoomTarget) {
+    table = &room.properties;
+  } else if (Player* pl = FindPlayer(room, target)) {
+    table = &pl->properties;
+  } else {
+    Refuse(p, MessageKind::SetProperties, ErrorCode::NoSuchPlayer,
+           "no actor " + std::to_string(target) + " in room '" + room.name + "'");
+    return;
+  }
+
+  PropertyTable& changed = m.properties;
+  std::string newPassword;
+  bool passwordChanged = false;
+  if (target == kRoomTarget) {
+    if (auto it = changed.find(kPasswordKey); it != changed.end()) {
+      if (!it->second.isNone() && !it->second.asString()) {
+        Refuse(p, MessageKind::SetProperties, ErrorCode::InvalidArgument, "password is not text");
+        return;
+      }
+      passwordChanged = true;
+      if (it->second.asString()) newPassword = *it->second.asString();
+      it->second = PasswordMarker(newPassword);
+    }
+  }
+  PropertyTable merged = *table;
+  for (const auto& [key, value] : changed) {
+    if (value.isNone())
+      merged.erase(key);
+    else
+      merged[key] = value;
+  }
+  if (auto why = CheckTable(merged); !why.empty()) {
+    Refuse(p, MessageKind::SetProperties, ErrorCode::PropertiesTooLarge, why);
+    return;
+  }
+  *table = std::move(merged);
+  if (passwordChanged) room.password = std::move(newPassword);
+  if (target == kRoomTarget) {
+    for (const auto& [key, value] : changed)
+      if (std::find(room.lobbyKeys.begin(), room.lobbyKeys.end(), key) != room.lobbyKeys.end())
+        MarkLobbyDirty();
+  }
+  SendToRoom(room, msg::PropertiesChanged{target, p.actor, std::move(changed)}, kNoPeer);
+}
+
+// ---- Relay and event cache -------------------------------------------------------------
+
+bool RoomService::CacheHasRoom(const Room& room, size_t bytes) const {
+  return static_cast<int>(room.cache.size()) < config_.limits.maxEventCache &&
+         room.cacheBytes + bytes <= config_.limits.maxEventCacheBytes;
+}
+
+void RoomService::AppendCache(Room& room, CacheEntry entry) {
+  room.cacheBytes += entry.frame.size();
+  room.cache.push_back(std::move(entry));
+}
+
+void RoomService::RemoveCachedObject(Room& room, int32_t first) {
+  auto it = room.spawns.find(first);
+  if (it == room.spawns.end()) return;
+  std::vector<int32_t> ids = std::move(it->second.viewIds);
+  room.spawns.erase(it);
+  for (int32_t id : ids) room.viewToSpawn.erase(id);
+  std::erase_if(room.cache, [&](const CacheEntry& e) {
+    bool drop = e.kind == CacheEntry::Kind::Spawn
+                    ? e.viewId == first
+                    : std::find(ids.begin(), ids.end(), e.viewId) != ids.end();
+    if (drop) room.cacheBytes -= e.frame.size();
+    return drop;
+  });
+}
+
+void RoomService::RemoveCachedCalls(Room& room, const std::vector<int32_t>& viewIds) {
+  std::erase_if(room.cache, [&](const CacheEntry& e) {
+    bool drop = e.kind == CacheEntry::Kind::Rpc &&
+                std::find(viewIds.begin(), viewIds.end(), e.viewId) != viewIds.end();
+    if (drop) room.cacheBytes -= e.frame.size();
+    return drop;
+  });
+}
+
+void RoomService::Handle(Peer& p, msg::Rpc&& m) {
+  if (!p.room) {
+    Refuse(p, MessageKind::Rpc, ErrorCode::NotInRoom, "not in a room");
+    return;
+  }
+  Room& room = *p.room;
+  msg::RpcEvent ev{StampOf(room, p), m.viewId, std::move(m.method), std::move(m.args)};
+  std::string error;
+  if (!Encode(ev, frame_, error)) return;
+  if (m.target == RpcTarget::AllBuffered) {
+    if (!CacheHasRoom(room, frame_.size())) {
+      Refuse(
+          p, MessageKind::Rpc, ErrorCode::EventCacheFull,
+          "the event cache of room '" + room.name + "' is full; '" + ev.method + "' was not sent");
+      return;
+    }
+    AppendCache(room, CacheEntry{CacheEntry::Kind::Rpc, m.viewId, frame_});
+  }
+  SendBytesToRoom(room, Channel::Reliable, frame_, p.id);
+}
+
+void RoomService::Handle(Peer& p, msg::Spawn&& m) {
+  auto refuse = [&](ErrorCode code, std::string why) {
+    Refuse(p, MessageKind::Spawn, code, std::move(why));
+  };
+  if (!p.room) return refuse(ErrorCode::NotInRoom, "not in a room");
+  Room& room = *p.room;
+  if (m.roomOwned && room.master != p.actor)
+    return refuse(ErrorCode::NotMaster, "only the master client spawns room objects");
+  if (m.templateName.empty()) return refuse(ErrorCode::InvalidArgument, "template name is empty");
+  if (m.viewIds.empty() || static_cast<int>(m.viewIds.size()) > config_.limits.maxViewIdsPerSpawn)
+    return refuse(ErrorCode::InvalidArgument,
+                  "a spawn takes 1.." + std::to_string(config_.limits.maxViewIdsPerSpawn) +
+                      " view ids, not " + std::to_string(m.viewIds.size()));
+  for (size_t i = 0; i < m.viewIds.size(); ++i) {
+    int32_t id = m.viewIds[i];
+    bool inRange = m.roomOwned ? id >= 1 && id < kViewIdsPerActor
+                               : id / kViewIdsPerActor == p.actor && id % kViewIdsPerActor != 0;
+    if (!inRange)
+      return refuse(
+          ErrorCode::ViewIdInvalid,
+          "view id " + std::to_string(id) + " is not in the range of " +
+              (m.roomOwned ? std::string("the room") : "actor " + std::to_string(p.actor)));
+    if (std::find(m.viewIds.begin(), m.viewIds.begin() + i, id) != m.viewIds.begin() + i)
+      return refuse(ErrorCode::ViewIdInvalid, "view id " + std::to_string(id) + " is repeated");
+    if (room.viewToSpawn.count(id))
+      return refuse(ErrorCode::ViewIdInUse, "view id " + std::to_string(id) + " is in use");
+  }
+  int32_t owner = m.roomOwned ? 0 : p.actor;
+  msg::SpawnEvent ev{StampOf(room, p), owner,      std::move(m.templateName),
+                     m.position,       m.rotation, m.viewIds};
+  std::string error;
+  if (!Encode(ev, frame_, error)) return;
+  if (!CacheHasRoom(room, frame_.size()))
+    return refuse(ErrorCode::EventCacheFull,
+                  "the event cache of room '" + room.name + "' is full; nothing spawned");
+  int32_t first = m.viewIds.front();
+  for (int32_t id : m.viewIds) room.viewToSpawn.emplace(id, first);
+  room.spawns.emplace(first, Room::Spawned{owner, std::move(m.viewIds)});
+  AppendCache(room, CacheEntry{CacheEntry::Kind::Spawn, first, frame_});
+  SendBytesToRoom(room, Channel::Reliable, frame_, p.id);
+}
+
+void RoomService::Handle(Peer& p, msg::Destroy&& m) {
+  if (!p.room) {
+    Refuse(p, MessageKind::Destroy, ErrorCode::NotInRoom, "not in a room");
+    return;
+  }
+  Room& room = *p.room;
+  auto it = room.viewToSpawn.find(m.viewId);
+  if (it == room.viewToSpawn.end()) {
+    Refuse(p, MessageKind::Destroy, ErrorCode::NoSuchObject,
+           "no spawned object has view id " + std::to_string(m.viewId));
+    return;
+  }
+  int32_t first = it->second;
+  int32_t owner = room.spawns.at(first).owner;
+  if (owner != p.actor && room.master != p.actor) {
+    Refuse(p, MessageKind::Destroy, ErrorCode::NotOwner,
+           "view " + std::to_string(m.viewId) + " belongs to " +
+               (owner == 0 ? std::string("the room") : "actor " + std::to_string(owner)));
+    return;
+  }
+  RemoveCachedObject(room, first);
+  SendToRoom(room, msg::DestroyEvent{StampOf(room, p), first}, p.id);
+}
+
+void RoomService::Handle(Peer& p, msg::RemoveRpcs&& m) {
+  if (!p.room) {
+    Refuse(p, MessageKind::RemoveRpcs, ErrorCode::NotInRoom, "not in a room");
+    return;
+  }
+  Room& room = *p.room;
+  std::vector<int32_t> ids{m.viewId};
+  int32_t owner = 0;
+  if (auto it = room.viewToSpawn.find(m.viewId); it != room.viewToSpawn.end()) {
+    const Room::Spawned& spawned = room.spawns.at(it->second);
+    ids = spawned.viewIds;
+    owner = spawned.owner;
+  }
+  if (owner != p.actor && room.master != p.actor) {
+    Refuse(p, MessageKind::RemoveRpcs, owner == 0 ? ErrorCode::NotMaster : ErrorCode::NotOwner,
+           "only the owner or the master clears the calls of view " + std::to_string(m.viewId));
+    return;
+  }
+  RemoveCachedCalls(room, ids);
+}
+
+void RoomService::Handle(Peer& p, msg::SetScene&& m) {
+  if (!p.room) {
+    Refuse(p, MessageKind::SetScene, ErrorCode::NotInRoom, "not in a room");
+    return;
+  }
+  Room& room = *p.room;
+  if (room.master != p.actor) {
+    Refuse(p, MessageKind::SetScene, ErrorCode::NotMaster, "only the master client sets the scene");
+    return;
+  }
+  room.scene = m.scene;
+  SendToRoom(room, msg::SceneChanged{StampOf(room, p), m.scene}, p.id);
+}
+
+void RoomService::Handle(Peer& p, msg::Serialize&& m) {
+  // A stream message that crossed a leave on the way is stale, not an error.
+  if (!p.room) return;
+  SendToRoom(*p.room, msg::SerializeEvent{p.actor, m.viewId, std::move(m.values)}, p.id);
+}
+
+void RoomService::Handle(Peer& p, msg::Ping&& m) {
+  SendTo(p.id, msg::Pong{m.token, m.clientTimeUs});
+}
+
+}  // namespace hollow::net

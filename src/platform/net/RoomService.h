@@ -1,0 +1,160 @@
+#pragma once
+// The room service: lobby, rooms, players, properties, the relay of remote calls,
+// spawns and serialization streams, and each room's ordered event cache. A library
+// with no I/O: a transport hands it (peer, bytes) and connect/disconnect, and it
+// answers through a ServiceOutput. One thread; nothing is locked.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/Log.h"
+#include "platform/net/Protocol.h"
+#include "platform/net/Transport.h"
+
+namespace hollow::net {
+
+/// Every limit holds against any input: past one the service refuses or drops, it
+/// never crashes or grows without bound.
+struct ServiceLimits {
+  int maxRooms = 1000;                  ///< rooms at once
+  int maxPlayersPerRoom = 16;           ///< also the size of a room created with 0
+  int maxPeers = 4000;                  ///< connected peers, in rooms or not
+  int maxPropertyEntries = 64;          ///< keys in one room or player table
+  size_t maxPropertyBytes = 8 * 1024;   ///< encoded size of one table
+  size_t maxMessageBytes = 16 * 1024;   ///< one inbound message
+  double messagesPerSecond = 400;       ///< per peer, sustained; bursts up to a second's worth
+  int maxEventCache = 10000;            ///< buffered calls and spawns kept per room
+  size_t maxEventCacheBytes = 1 << 20;  ///< their encoded size per room
+  size_t maxNameBytes = 64;             ///< room names and nicknames
+  int maxViewIdsPerSpawn = 16;
+  int malformedLimit = 16;           ///< malformed or oversized messages before a kick
+  int floodLimit = 2000;             ///< rate-limit drops without a pause before a kick
+  double helloTimeout = 10;          ///< seconds a peer may stay connected without hello
+  double lobbyUpdateInterval = 0.5;  ///< seconds between room-list updates
+};
+
+struct ServiceConfig {
+  /// Clients of another game version are refused; empty accepts every version.
+  std::string gameVersion = "1.0";
+  ServiceLimits limits;
+};
+
+/// Where the service's answers go.
+class ServiceOutput {
+ public:
+  virtual ~ServiceOutput() = default;
+  /// One encoded frame for `peer`; the bytes are valid during the call only.
+  virtual void Send(PeerId peer, Channel channel, std::span<const uint8_t> bytes) = 0;
+  /// Ends the peer's connection after what was sent to it. The service has already
+  /// forgotten the peer and ignores anything more from it.
+  virtual void DisconnectPeer(PeerId peer, DisconnectCause cause) = 0;
+};
+
+/// What the service dropped from one peer.
+struct PeerStats {
+  int malformed = 0;    ///< did not decode, or a kind a client may not send, or sent before hello
+  int oversized = 0;    ///< longer than maxMessageBytes
+  int rateLimited = 0;  ///< over the message rate
+  int refused = 0;      ///< decoded, but the operation was refused
+};
+
+class RoomService {
+ public:
+  /// `output` and `log` (optional) must outlive the service.
+  RoomService(ServiceConfig config, ServiceOutput& output, Log* log = nullptr);
+  ~RoomService();
+  RoomService(const RoomService&) = delete;
+  RoomService& operator=(const RoomService&) = delete;
+
+  /// The transport accepted a connection.
+  void OnPeerConnected(PeerId peer);
+  /// The connection ended; the peer leaves its room.
+  void OnPeerDisconnected(PeerId peer);
+  /// One message from `peer`; anything malformed is dropped and counted.
+  void OnReceive(PeerId peer, Channel channel, std::span<const uint8_t> bytes);
+  /// Moves the service's clock (seconds, only differences matter): refills rate limits,
+  /// ends peers that never said hello, sends due room-list updates.
+  void Update(double nowSeconds);
+  /// Tells every peer why and disconnects them all.
+  void DisconnectAll(DisconnectCause cause, std::string_view message);
+
+  const ServiceConfig& config() const { return config_; }
+  size_t peerCount() const { return peers_.size(); }
+  size_t roomCount() const { return rooms_.size(); }
+  /// Drop counts of a connected peer; nullptr for an unknown one.
+  const PeerStats* stats(PeerId peer) const;
+  /// Event-cache length of a room; -1 when there is no such room.
+  int eventCacheLength(std::string_view room) const;
+
+ private:
+  struct Peer;
+  struct Room;
+  struct Player;
+  struct CacheEntry;
+
+  void Handle(Peer& p, msg::Hello&& m);
+  void Handle(Peer& p, msg::JoinLobby&& m);
+  void Handle(Peer& p, msg::CreateRoom&& m);
+  void Handle(Peer& p, msg::JoinRoom&& m);
+  void Handle(Peer& p, msg::LeaveRoom&& m);
+  void Handle(Peer& p, msg::SetNickname&& m);
+  void Handle(Peer& p, msg::SetProperties&& m);
+  void Handle(Peer& p, msg::Rpc&& m);
+  void Handle(Peer& p, msg::Spawn&& m);
+  void Handle(Peer& p, msg::Destroy&& m);
+  void Handle(Peer& p, msg::RemoveRpcs&& m);
+  void Handle(Peer& p, msg::SetScene&& m);
+  void Handle(Peer& p, msg::Serialize&& m);
+  void Handle(Peer& p, msg::Ping&& m);
+
+  template <class M>
+  void SendTo(PeerId peer, const M& message);
+  template <class M>
+  void SendToRoom(const Room& room, const M& message, PeerId except);
+  void SendBytes(PeerId peer, Channel channel, std::span<const uint8_t> bytes);
+  void SendBytesToRoom(const Room& room, Channel channel, std::span<const uint8_t> bytes,
+                       PeerId except);
+  void Refuse(Peer& p, MessageKind op, ErrorCode code, std::string message);
+
+  /// Counts a malformed or oversized message; kicks past the limit. False once kicked.
+  bool Strike(Peer& p, int& counter, const std::string& why);
+  void Kick(PeerId peer, DisconnectCause cause, std::string message);
+  void Forget(PeerId peer);
+
+  /// Checks a merged table against the limits; empty when it fits.
+  std::string CheckTable(const PropertyTable& table) const;
+  std::string CheckName(const std::string& name, const char* what) const;
+  void AddPlayer(Room& room, Peer& p, PropertyTable properties);
+  void RemovePlayer(Peer& p);
+  void RemoveCachedObject(Room& room, int32_t primaryViewId);
+  void RemoveCachedCalls(Room& room, const std::vector<int32_t>& viewIds);
+  bool CacheHasRoom(const Room& room, size_t bytes) const;
+  void AppendCache(Room& room, CacheEntry entry);
+  Player* FindPlayer(Room& room, int32_t actor);
+  Stamp StampOf(const Room& room, const Peer& p) const;
+  void MarkLobbyDirty() { lobbyDirty_ = true; }
+  void SendLobbyUpdate();
+  RoomListEntry ListEntry(const Room& room) const;
+  bool Listed(const Room& room) const;
+
+  ServiceConfig config_;
+  ServiceOutput& out_;
+  Log* log_;
+  double now_ = 0;
+  double lastLobbyUpdate_ = -1e9;
+  bool lobbyDirty_ = false;
+  std::unordered_map<PeerId, std::unique_ptr<Peer>> peers_;
+  std::map<std::string, std::unique_ptr<Room>, std::less<>> rooms_;
+  std::set<std::string, std::less<>> lastListed_;  ///< the rooms the last update listed
+  std::vector<uint8_t> frame_;                     ///< scratch for encoding
+};
+
+}  // namespace hollow::net
