@@ -275,6 +275,8 @@ BENCHMARK(BM_RoomsThroughServer)
     ->Arg(10)
     ->Arg(50)
     ->Arg(200)
+    ->Arg(500)
+    ->Arg(1000)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
