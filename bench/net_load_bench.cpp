@@ -1,10 +1,13 @@
 // Load through the real hollow-server on loopback: R rooms of 4 clients, each client
 // streaming its transform 15 times a second and sending 2 remote calls a second. The
-// clients run in a child process; this process runs the server and reads its memory.
+// clients run in child processes (up to 8); this process starts the server and reads
+// its memory and CPU time.
 //
 // Counters: ccu (clients still in their rooms at the end), relayed_per_s (messages the
 // clients received per second), latency_p50_ms / latency_p99_ms (send to receipt through
-// the server), server_kb_per_player (resident memory added per connected player).
+// the server), server_kb_per_player (resident memory added per connected player),
+// server_cores (the server's CPU time over the run's wall time) and
+// relayed_per_s_per_core.
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -19,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -59,6 +63,22 @@ long ResidentKb(pid_t pid) {
   return -1;
 }
 
+/// User plus system CPU seconds a process has used.
+double CpuSeconds(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  size_t close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream rest(stat.substr(close + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && rest >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) stime = std::stol(field);
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 std::string ServerPath() {
   char buf[4096];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -82,8 +102,9 @@ struct Player {
   double nextTry = 0;
 };
 
-/// The client process: sets the rooms up, reports "ready", runs the load, reports figures.
-int RunClients(int rooms, uint16_t port, int out) {
+/// One client process: sets its rooms up, reports "ready", runs the load, reports its
+/// figures and writes its latency samples (microseconds) to `samplesPath`.
+int RunClients(int firstRoom, int rooms, uint16_t port, int out, const std::string& samplesPath) {
   auto start = Clock::now();
   auto seconds = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
   std::vector<Player> players;
@@ -92,7 +113,7 @@ int RunClients(int rooms, uint16_t port, int out) {
       Player p;
       p.conn = std::make_unique<RoomConnection>(
           std::make_unique<EnetClientTransport>("127.0.0.1", port));
-      p.room = "room-" + std::to_string(r);
+      p.room = "room-" + std::to_string(firstRoom + r);
       p.creator = i == 0;
       p.conn->Connect("1.0", "p" + std::to_string(r) + "-" + std::to_string(i));
       players.push_back(std::move(p));
@@ -170,12 +191,10 @@ int RunClients(int rooms, uint16_t port, int out) {
   double elapsed = seconds() - begin;
   size_t held =
       std::count_if(players.begin(), players.end(), [](auto& p) { return p.conn->inRoom(); });
-  std::sort(latencies.begin(), latencies.end());
-  auto pct = [&](double q) {
-    if (latencies.empty()) return -1.0;
-    return latencies[static_cast<size_t>(q * (latencies.size() - 1))] / 1000.0;
-  };
-  dprintf(out, "done %zu %.1f %.3f %.3f\n", held, received / elapsed, pct(0.5), pct(0.99));
+  std::ofstream(samplesPath, std::ios::binary)
+      .write(reinterpret_cast<const char*>(latencies.data()),
+             static_cast<std::streamsize>(latencies.size() * sizeof(int32_t)));
+  dprintf(out, "done %zu %.1f\n", held, received / elapsed);
   for (auto& p : players) p.conn->Disconnect();
   return 0;
 }
@@ -232,34 +251,78 @@ void BM_RoomsThroughServer(benchmark::State& state) {
     close(serverErr[0]);
     long idleKb = ResidentKb(serverPid);
 
-    int results[2];
-    if (pipe(results) != 0) {
-      state.SkipWithError("pipe failed");
-      return;
+    // Several client processes, so that the load generator is not what limits the
+    // figures; each takes a share of the rooms.
+    const int processes = std::clamp(rooms / 100, 1, 8);
+    struct Child {
+      pid_t pid;
+      int fd;
+      std::string samples;
+    };
+    std::vector<Child> children;
+    for (int k = 0; k < processes; ++k) {
+      int first = rooms * k / processes, last = rooms * (k + 1) / processes;
+      int results[2];
+      if (pipe(results) != 0) {
+        state.SkipWithError("pipe failed");
+        return;
+      }
+      std::string samples =
+          "/tmp/hollow-load-" + std::to_string(getpid()) + "-" + std::to_string(k) + ".bin";
+      pid_t pid = fork();
+      if (pid == 0) {
+        close(results[0]);
+        _exit(RunClients(first, last - first, port, results[1], samples));
+      }
+      close(results[1]);
+      children.push_back({pid, results[0], samples});
     }
-    pid_t clients = fork();
-    if (clients == 0) {
-      close(results[0]);
-      _exit(RunClients(rooms, port, results[1]));
-    }
-    close(results[1]);
-    std::string ready = ReadLine(results[0], 40);
+    std::string ready;
+    for (auto& c : children) ready += ReadLine(c.fd, 40) + "; ";
+    double cpuBefore = CpuSeconds(serverPid);
+    auto wallBefore = Clock::now();
     usleep(static_cast<useconds_t>(kRunSeconds / 2 * 1e6));
     long loadedKb = ResidentKb(serverPid);
-    std::string done = ReadLine(results[0], kRunSeconds + 20);
-    close(results[0]);
-    waitpid(clients, nullptr, 0);
+    size_t held = 0;
+    double relayed = 0;
+    bool reported = true;
+    std::string done;
+    for (auto& c : children) {
+      std::string line = ReadLine(c.fd, kRunSeconds + 20);
+      done += line + "; ";
+      size_t h = 0;
+      double r = 0;
+      if (std::sscanf(line.c_str(), "done %zu %lf", &h, &r) != 2) reported = false;
+      held += h;
+      relayed += r;
+    }
+    double serverCpu = CpuSeconds(serverPid) - cpuBefore;
+    double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
+    std::vector<int32_t> latencies;
+    for (auto& c : children) {
+      close(c.fd);
+      waitpid(c.pid, nullptr, 0);
+      std::ifstream in(c.samples, std::ios::binary);
+      int32_t v;
+      while (in.read(reinterpret_cast<char*>(&v), sizeof v)) latencies.push_back(v);
+      std::remove(c.samples.c_str());
+    }
     kill(serverPid, SIGTERM);
     int status = 0;
     waitpid(serverPid, &status, 0);
     waitpid(drain, nullptr, 0);
 
-    size_t held = 0;
-    double relayed = 0, p50 = 0, p99 = 0;
-    if (std::sscanf(done.c_str(), "done %zu %lf %lf %lf", &held, &relayed, &p50, &p99) != 4) {
+    if (!reported) {
       state.SkipWithError(("the clients did not report: '" + ready + "' '" + done + "'").c_str());
       return;
     }
+    std::sort(latencies.begin(), latencies.end());
+    auto pct = [&](double q) {
+      if (latencies.empty()) return -1.0;
+      return latencies[static_cast<size_t>(q * static_cast<double>(latencies.size() - 1))] / 1000.0;
+    };
+    double p50 = pct(0.5), p99 = pct(0.99);
+    double cores = wall > 0 ? serverCpu / wall : 0;
     int players = rooms * kPlayersPerRoom;
     state.counters["ccu"] = static_cast<double>(held);
     state.counters["relayed_per_s"] = relayed;
@@ -268,6 +331,8 @@ void BM_RoomsThroughServer(benchmark::State& state) {
     state.counters["server_kb_per_player"] =
         static_cast<double>(loadedKb - idleKb) / std::max(players, 1);
     state.counters["server_exit"] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    state.counters["server_cores"] = cores;
+    state.counters["relayed_per_s_per_core"] = cores > 0 ? relayed / cores : 0;
   }
 }
 
