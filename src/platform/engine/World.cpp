@@ -448,7 +448,7 @@ void World::Step(float realSeconds) {
   float dt = std::min(realSeconds, time_.maximumDeltaTime) * std::max(0.0f, time_.timeScale);
 
   input_.BeginFrame();
-  for (auto& s : systems_) s->EarlyUpdate();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->EarlyUpdate();
   RunStarts();
 
   if (time_.fixedDeltaTime > 0) {
@@ -465,7 +465,7 @@ void World::Step(float realSeconds) {
         Behaviour* b = behaviours_[i];
         if (b && b->activeAndEnabled_ && b->started_) b->FixedUpdate();
       }
-      for (auto& s : systems_) s->FixedStep(time_.fixedDeltaTime);
+      for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(time_.fixedDeltaTime);
       time_.inFixedStep = false;
     }
     time_.time = frameStart;
@@ -487,7 +487,7 @@ void World::Step(float realSeconds) {
     Behaviour* b = behaviours_[i];
     if (b && b->activeAndEnabled_ && b->started_) b->LateUpdate();
   }
-  for (auto& s : systems_) s->LateFrame();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->LateFrame();
   EndOfFrame();
   ++time_.frameCount;
   stepping_ = false;

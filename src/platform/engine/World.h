@@ -132,6 +132,7 @@ class World {
   void Quit();
 
   // ---- systems and per-World state
+  /// Systems run in the order they were added; one added during a frame joins at once.
   template <class T, class... A>
   T& AddSystem(A&&... args) {
     auto sys = std::make_unique<T>(std::forward<A>(args)...);

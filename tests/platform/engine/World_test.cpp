@@ -262,3 +262,32 @@ TEST_F(WorldTest, TimeScaleZeroPausesFixedSteps) {
 
 }  // namespace
 }  // namespace hollow::test
+
+namespace hollow::test {
+namespace {
+
+struct Counting : WorldSystem {
+  int early = 0;
+  void EarlyUpdate() override { ++early; }
+};
+
+// A system that adds another on first use, as a sound played from a network
+// message would.
+struct Spawning : WorldSystem {
+  World* world;
+  explicit Spawning(World* w) : world(w) {}
+  void EarlyUpdate() override {
+    if (!world->system<Counting>()) world->AddSystem<Counting>();
+  }
+};
+
+TEST(WorldSystemTest, SystemAddedDuringAFrameJoinsSafely) {
+  World world;
+  world.AddSystem<Spawning>(&world);
+  for (int i = 0; i < 3; ++i) world.Step(0.02f);
+  ASSERT_TRUE(world.system<Counting>());
+  EXPECT_EQ(world.system<Counting>()->early, 3);
+}
+
+}  // namespace
+}  // namespace hollow::test
