@@ -7,6 +7,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -41,9 +42,12 @@ class Input {
   void PushTouch(int32_t fingerId, TouchPhase phase, Vec2 position);
   /// Queues the end of everything held (focus loss): keys and buttons go up, touches are Canceled.
   void ReleaseAll();
+  /// Queues typed text (UTF-8, as text-entry events bring it, key repeats included); false (and
+  /// ignored) when it is not valid UTF-8.
+  bool PushText(std::string utf8);
 
-  /// Starts a frame: clears last frame's down/up flags, movements and ended touches, then applies
-  /// the queued events in order.
+  /// Starts a frame: clears last frame's down/up flags, movements, text and ended touches, then
+  /// applies the queued events in order.
   void BeginFrame();
 
   /// Held after this frame's events. Always false for None.
@@ -69,6 +73,10 @@ class Input {
   /// Touch `index` (0..touchCount()-1); another index answers a Touch with fingerId -1.
   Touch GetTouch(int index) const;
 
+  /// Text typed this frame (UTF-8, in typing order); empty when none. Valid until the next
+  /// BeginFrame.
+  const std::string& textInput() const { return text_; }
+
  private:
   struct KeyEvent {
     KeyCode code;
@@ -86,7 +94,11 @@ class Input {
     Vec2 position;
   };
   struct ReleaseAllEvent {};
-  using Event = std::variant<KeyEvent, MouseMoveEvent, ScrollEvent, TouchEvent, ReleaseAllEvent>;
+  struct TextEvent {
+    size_t index;  // into pendingText_: the variant stays trivially copyable
+  };
+  using Event =
+      std::variant<KeyEvent, MouseMoveEvent, ScrollEvent, TouchEvent, ReleaseAllEvent, TextEvent>;
 
   static constexpr size_t kCodes = kKeyCodeLimit;
 
@@ -95,17 +107,20 @@ class Input {
   void Apply(const ScrollEvent& e);
   void Apply(const TouchEvent& e);
   void Apply(const ReleaseAllEvent& e);
+  void Apply(const TextEvent& e);
   /// The touch of a finger that is down (not ended this frame); nullptr when none.
   Touch* ActiveTouch(int32_t fingerId);
   bool Flag(const std::bitset<kCodes>& bits, KeyCode code) const;
 
   std::vector<Event> queue_;
+  std::vector<std::string> pendingText_;
   std::bitset<kCodes> held_, down_, up_;
   Vec2 mousePosition_{0, 0};
   Vec2 mouseDelta_{0, 0};
   Vec2 scrollDelta_{0, 0};
   bool mouseKnown_ = false;
   std::vector<Touch> touches_;
+  std::string text_;
 };
 
 }  // namespace hollow

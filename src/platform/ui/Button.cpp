@@ -3,14 +3,18 @@
 namespace hollow {
 
 HOLLOW_TYPE(Button) {
-  t.Field("interactable", &Button::interactable).Field("onClick", &Button::onClick);
+  t.Field("onClick", &Button::onClick);
   t.Operation("Click", &Button::Click);
 }
 
 bool Button::Click() {
-  if (!interactable || !isActiveAndEnabled()) return false;
+  if (!IsInteractable()) return false;
   onClick.Invoke();
   return true;
+}
+
+void Button::OnPointer(PointerEvent kind, const PointerEventData&) {
+  if (kind == PointerEvent::Click) Click();
 }
 
 }  // namespace hollow

@@ -3,7 +3,11 @@
 namespace hollow {
 
 HOLLOW_TYPE(Text) {
-  t.Field("text", &Text::text).Field("color", &Text::color).Field("fontSize", &Text::fontSize);
+  t.Field("text", &Text::text)
+      .Field("color", &Text::color)
+      .Field("fontSize", &Text::fontSize)
+      .Field("alignment", &Text::alignment)
+      .Field("raycastTarget", &Text::raycastTarget);
   t.Operation("SetText", &Text::SetText);
 }
 
