@@ -1,0 +1,444 @@
+#include "session/PlayerManager.h"
+
+#include <algorithm>
+
+#include "interaction/Hideable.h"
+#include "monster/EnemyManager.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/net/NetClient.h"
+#include "platform/net/TransformView.h"
+#include "player/PlayerController.h"
+#include "ui/UIevent.h"
+
+namespace hollow {
+
+namespace keys = session::keys;
+namespace rpc = session::rpc;
+using net::RpcTarget;
+
+HOLLOW_TYPE(PlayerManager) {
+  t.Field("maxDay", &PlayerManager::maxDay)
+      .Field("currentDay", &PlayerManager::currentDay)
+      .Field("playerSpawnPoints", &PlayerManager::playerSpawnPoints)
+      .Field("PV", &PlayerManager::PV)
+      .Field("tabList", &PlayerManager::tabList)
+      .Field("tabPrefab", &PlayerManager::tabPrefab)
+      .Field("uıEvents", &PlayerManager::uıEvents)
+      .Field("currentcamıd", &PlayerManager::currentcamıd)
+      .Field("cinematicCamera", &PlayerManager::cinematicCamera)
+      .Field("cinematicCameraAnimator", &PlayerManager::cinematicCameraAnimator)
+      .Field("isWatching", &PlayerManager::isWatching)
+      .Field("finishGame", &PlayerManager::finishGame)
+      .Field("DEFAULT_LAYER", &PlayerManager::DEFAULT_LAYER)
+      .Field("CAMERA_LAYER", &PlayerManager::CAMERA_LAYER)
+      .Field("loadingPage", &PlayerManager::loadingPage)
+      .Field("loseUI", &PlayerManager::loseUI)
+      .Field("winUI", &PlayerManager::winUI)
+      .Field("countDownLoseText", &PlayerManager::countDownLoseText)
+      .Field("countDownWinText", &PlayerManager::countDownWinText)
+      .Field("enemyManager", &PlayerManager::enemyManager)
+      .Field("hide", &PlayerManager::hide)
+      .Field("gamemod", &PlayerManager::gamemod);
+  // Sent by the host only; a copy stamped as coming from anybody else is dropped.
+  t.Rpc(rpc::UpdateCurrentDay.data(), &PlayerManager::UpdateCurrentDay, RpcSender::Master)
+      .Rpc(rpc::StopCinematic.data(), &PlayerManager::StopCinematic, RpcSender::Master)
+      .Rpc(rpc::CreatePlayers.data(), &PlayerManager::CreatePlayers, RpcSender::Master)
+      .Rpc(rpc::LoseGameRPC.data(), &PlayerManager::LoseGameRPC, RpcSender::Master)
+      .Rpc(rpc::UpdateCountdownText.data(), &PlayerManager::UpdateCountdownText, RpcSender::Master);
+  t.Operation("SetGameMode", &PlayerManager::SetGameMode)
+      .Operation("GetPlayerIndex", &PlayerManager::GetPlayerIndex)
+      .Operation("NewDay", &PlayerManager::NewDay)
+      .Operation("CleaningForNewDay", &PlayerManager::CleaningForNewDay)
+      .Operation("DeleteCorps", &PlayerManager::DeleteCorps)
+      .Operation("CleanHideables", &PlayerManager::CleanHideables)
+      .Operation("ServerGameStarted", &PlayerManager::ServerGameStarted)
+      .Operation("ServerUpdateDay", &PlayerManager::ServerUpdateDay)
+      .Operation("LocalPlayerisReady", &PlayerManager::LocalPlayerisReady)
+      .Operation("UpdateTabList", &PlayerManager::UpdateTabList)
+      .Operation("WatchSpectatorCam", &PlayerManager::WatchSpectatorCam)
+      .Operation("ChangeSpectatorCam", &PlayerManager::ChangeSpectatorCam)
+      .Operation("UpdateSpectatorCam", &PlayerManager::UpdateSpectatorCam)
+      .Operation("SetSpectatorCameraLayer", &PlayerManager::SetSpectatorCameraLayer)
+      .Operation("CloseAllSpectatorCam", &PlayerManager::CloseAllSpectatorCam)
+      .Operation("LocalPlayerisLive", &PlayerManager::LocalPlayerisLive)
+      .Operation("PlusAd", &PlayerManager::PlusAd)
+      .Operation("LoadPage", &PlayerManager::LoadPage)
+      .Operation("LoadLoseUI", &PlayerManager::LoadLoseUI)
+      .Operation("LoadMainMenu", &PlayerManager::LoadMainMenu);
+}
+
+net::NetClient& PlayerManager::client() const {
+  return net::NetClient::Of(*world());
+}
+
+// ---- creation and start
+
+void PlayerManager::Awake() {
+  instance = this;
+  if (PV) {
+    PV->ownershipTransfer = net::OwnershipOption::Request;
+    if (!PV->isMine() && client().inRoom()) PV->RequestOwnership();
+    // Calls buffered during an earlier match in this room must not replay now.
+    if (client().isMasterClient()) client().RemoveRPCs(PV.get());
+  } else {
+    log().Error(describe() + ": no NetView; the day's calls cannot be sent or received");
+  }
+  Actions::onDeathAction.Subscribe(this, &PlayerManager::UpdateSpectatorCam);
+}
+
+void PlayerManager::Start() {
+  SetGameMode();
+  if (auto started = session::ReadRoomProperty<bool>(client(), keys::GameStarted)) {
+    if (*started) {
+      // A day is running: watch the others until the next day's characters.
+      if (uıEvents)
+        uıEvents->SpectatorModActive(true);
+      else
+        log().Warning(describe() + ": no uıEvents; the spectator screen stays as it is");
+      WatchSpectatorCam();
+    } else if (client().isMasterClient()) {
+      StartRoutine(GameStartingCorutine());
+    }
+  }
+  UpdateTabList();
+}
+
+void PlayerManager::OnDisable() {
+  Actions::onDeathAction.Unsubscribe(this, &PlayerManager::UpdateSpectatorCam);
+  dayStarting_ = false;  // its routine ends with it
+}
+
+void PlayerManager::SetGameMode() {
+  auto mode = session::ReadRoomProperty<int32_t>(client(), keys::mode);
+  if (!mode) {
+    log().Warning(describe() + ": the room has no int \"mode\"; the game mode stays as it is");
+    return;
+  }
+  if (auto m = session::GameModeOf(*mode)) gamemod = *m;
+}
+
+// ---- the day
+
+Routine PlayerManager::GameStartingCorutine() {
+  dayStarting_ = true;
+  currentDay += 1;
+  co_await Seconds(1);
+  if (!PV) {
+    log().Error(describe() + ": no NetView; day " + std::to_string(currentDay) + " cannot start");
+    dayStarting_ = false;
+    co_return;
+  }
+  PV->RPC(rpc::UpdateCurrentDay, RpcTarget::All, currentDay);
+  PV->RPC(rpc::StopCinematic, RpcTarget::AllBuffered, true, currentDay);
+  co_await Seconds(currentDay <= 1 ? 10.0f : 5.0f);
+  PV->RPC(rpc::StopCinematic, RpcTarget::AllBuffered, false, 0);
+  PV->RPC(rpc::CreatePlayers, RpcTarget::All);
+  log().Info("Crateplayer Corontina");
+  if (gamemod != MODE::PRACTİSE) {
+    if (enemyManager)
+      enemyManager->CreateEnemy(currentDay - 1);
+    else
+      log().Warning(describe() + ": no enemyManager; no monster on day " +
+                    std::to_string(currentDay));
+  }
+  ServerGameStarted(true);
+  dayStarting_ = false;
+}
+
+void PlayerManager::UpdateCurrentDay(int32_t _day) {
+  currentDay = _day;
+}
+
+void PlayerManager::StopCinematic(bool fls, int32_t _day) {
+  (void)_day;
+  if (fls) {
+    auto started = session::ReadRoomProperty<bool>(client(), keys::GameStarted);
+    if (started && !*started) {
+      CloseAllSpectatorCam();
+      isWatching = false;
+      if (UIevent* screen = UIevent::instance) {
+        screen->SpectatorModActive(false);
+        screen->PlayableModActive(false);
+      } else {
+        log().Warning(describe() + ": no screen hub in the scene; its groups stay as they are");
+      }
+    }
+    if (cinematicCameraAnimator)
+      cinematicCameraAnimator->SetTrigger(currentDay == 1 ? std::string("opening")
+                                                          : "day" + std::to_string(currentDay - 1));
+    else
+      log().Warning(describe() + ": no cinematicCameraAnimator; no cinematic");
+  }
+  log().Info("STOP CİNEMATİC");
+}
+
+void PlayerManager::CreatePlayers() {
+  if (cinematicCameraAnimator) cinematicCameraAnimator->SetTrigger("idle");
+  isWatching = false;
+  if (UIevent* screen = UIevent::instance) {
+    screen->SpectatorModActive(false);
+    screen->PlayableModActive(true);
+  } else {
+    log().Warning(describe() + ": no screen hub in the scene; its groups stay as they are");
+  }
+  LocalPlayerisLive(true);
+  int32_t index = GetPlayerIndex();
+  Transform* point = SpawnPointFor(index);
+  if (!point) return;
+  player = client().Instantiate(session::templates::Player, point->position(), point->rotation());
+}
+
+Transform* PlayerManager::SpawnPointFor(int32_t index) {
+  const std::string where = describe() + ": day " + std::to_string(currentDay) + ", player " +
+                            std::to_string(index) + ": ";
+  if (playerSpawnPoints.empty()) {
+    log().Error(where + "playerSpawnPoints is empty; no character");
+    return nullptr;
+  }
+  const int32_t days = static_cast<int32_t>(playerSpawnPoints.size());
+  int32_t day = currentDay - 1;
+  if (day < 0 || day >= days) {
+    // A guest that joined during a cinematic still counts the day it started with.
+    day = std::clamp(day, 0, days - 1);
+    log().Warning(where + "no spawn entry for this day; using entry " + std::to_string(day));
+  }
+  const DayTransforms* entry = playerSpawnPoints[static_cast<size_t>(day)].get();
+  if (!entry || entry->spawnPoints.empty()) {
+    log().Error(where + "spawn entry " + std::to_string(day) + " has no points; no character");
+    return nullptr;
+  }
+  const int32_t points = static_cast<int32_t>(entry->spawnPoints.size());
+  int32_t slot = index;
+  if (slot < 0 || slot >= points) {
+    slot = ((slot % points) + points) % points;
+    log().Warning(where + "more players than spawn points; using point " + std::to_string(slot));
+  }
+  Transform* point = entry->spawnPoints[static_cast<size_t>(slot)].get();
+  if (!point) log().Error(where + "spawn point " + std::to_string(slot) + " is gone; no character");
+  return point;
+}
+
+int32_t PlayerManager::GetPlayerIndex() {
+  const auto& players = client().players();
+  for (size_t i = 0; i < players.size(); ++i)
+    if (players[i].isLocal) return static_cast<int32_t>(i);
+  return 0;
+}
+
+void PlayerManager::NewDay() {
+  DeleteCorps();
+  CleanHideables();
+  if (!client().isMasterClient()) return;
+  if (dayStarting_ || lost_) {
+    log().Info(describe() + ": the day has already ended; this DayEnd changes nothing more");
+    return;
+  }
+  if (currentDay + 1 > maxDay) {
+    lost_ = true;
+    if (PV) PV->RPC(rpc::LoseGameRPC, RpcTarget::AllBuffered);
+    ServerGameStarted(false);
+    if (enemyManager) enemyManager->DestroyEnemy();
+    return;
+  }
+  ServerGameStarted(false);
+  StartRoutine(GameStartingCorutine());
+}
+
+void PlayerManager::CleaningForNewDay() {
+  DeleteCorps();
+  CleanHideables();
+}
+
+void PlayerManager::AddCorps(Object* corpse) {
+  PlayerCorps.emplace_back(corpse);
+}
+
+void PlayerManager::DeleteCorps() {
+  for (const ObjectRef& corpse : PlayerCorps)
+    if (Object* o = corpse.get()) world()->Destroy(o);
+  PlayerCorps.clear();
+}
+
+void PlayerManager::CleanHideables() {
+  for (const Ref<Hideable>& place : hide)
+    if (place) place->ClearHiding();
+}
+
+void PlayerManager::ServerGameStarted(bool started) {
+  session::SetRoomProperty(client(), keys::GameStarted, started);
+}
+
+void PlayerManager::ServerUpdateDay(int32_t day) {
+  session::SetRoomProperty(client(), keys::Day, day);
+}
+
+void PlayerManager::LocalPlayerisReady(bool ready) {
+  session::SetLocalPlayerProperty(client(), keys::isReady, ready);
+}
+
+void PlayerManager::UpdateTabList() {
+  Object* list = tabList.get();
+  if (!list) {
+    log().Warning("tabList nesnesi yok!");
+    return;
+  }
+  std::vector<Transform*> old = list->transform()->children();
+  for (Transform* row : old) world()->Destroy(row->object());
+  for (const net::PlayerInfo& p : client().players()) {
+    Object* row = world()->Instantiate(tabPrefab, list->transform()->position(),
+                                       list->transform()->rotation(), list->transform());
+    if (!row) continue;
+    Text* text = row->GetComponentInChildren<Text>(true);
+    if (!text) {
+      log().Warning(describe() + ": the tab row \"" + tabPrefab + "\" holds no Text");
+      continue;
+    }
+    text->SetText((p.isMaster ? "<color=red>[OWNER] </color>" : "<color=green>[PLAYER] </color>") +
+                  p.nickname);
+  }
+}
+
+// ---- spectating
+
+void PlayerManager::AddCamera(Camera* _cam, std::vector<ObjectRef> layer) {
+  SpectatorCam entry;
+  entry.cam = _cam;
+  if (!layer.empty()) entry.layerExaptions = std::move(layer);
+  spectatorCam.push_back(std::move(entry));
+}
+
+void PlayerManager::RemoveCamera(Camera* cam) {
+  for (size_t i = spectatorCam.size(); i-- > 0;)
+    if (spectatorCam[i].cam.get() == cam) spectatorCam.erase(spectatorCam.begin() + i);
+}
+
+void PlayerManager::SetSpectatorCameraLayer(int32_t _layer, int32_t _camid) {
+  if (_camid < 0 || static_cast<size_t>(_camid) >= spectatorCam.size()) return;
+  for (const ObjectRef& part : spectatorCam[static_cast<size_t>(_camid)].layerExaptions)
+    if (Object* o = part.get()) o->setLayer(_layer);
+}
+
+void PlayerManager::WatchSpectatorCam() {
+  isWatching = true;
+  currentcamıd = 0;
+  if (!spectatorCam.empty()) {
+    if (Camera* cam = spectatorCam[0].cam.get()) cam->setEnabled(true);
+    SetSpectatorCameraLayer(CAMERA_LAYER, 0);
+  }
+  LocalPlayerisLive(false);
+}
+
+void PlayerManager::ChangeSpectatorCam() {
+  const int32_t count = static_cast<int32_t>(spectatorCam.size());
+  auto follow = [](Camera* cam, bool on) {
+    if (auto* sync = cam->object()->GetComponent<net::TransformView>()) sync->setEnabled(on);
+  };
+  if (currentcamıd >= 0 && currentcamıd < count) {
+    Camera* cam = spectatorCam[static_cast<size_t>(currentcamıd)].cam.get();
+    if (cam) cam->setEnabled(false);
+    SetSpectatorCameraLayer(DEFAULT_LAYER, currentcamıd);
+    if (cam) follow(cam, false);
+  }
+  currentcamıd = currentcamıd < count - 1 ? currentcamıd + 1 : 0;
+  if (currentcamıd < count) {
+    Camera* cam = spectatorCam[static_cast<size_t>(currentcamıd)].cam.get();
+    if (cam) cam->setEnabled(true);
+    SetSpectatorCameraLayer(CAMERA_LAYER, currentcamıd);
+    // The watched camera follows its player's look.
+    if (cam) follow(cam, true);
+  }
+}
+
+void PlayerManager::UpdateSpectatorCam() {
+  if (isWatching) ChangeSpectatorCam();
+}
+
+void PlayerManager::CloseAllSpectatorCam() {
+  for (size_t i = spectatorCam.size(); i-- > 0;) {
+    Camera* cam = spectatorCam[i].cam.get();
+    if (!cam) {
+      spectatorCam.erase(spectatorCam.begin() + i);
+      continue;
+    }
+    if (cam->enabled()) {
+      cam->setEnabled(false);
+      SetSpectatorCameraLayer(DEFAULT_LAYER, static_cast<int32_t>(i));
+    }
+  }
+}
+
+void PlayerManager::LocalPlayerisLive(bool _active) {
+  session::SetLocalPlayerProperty(client(), keys::isLive, _active);
+}
+
+// ---- the end of a lost match
+
+void PlayerManager::LoseGameRPC() {
+  LoadLoseUI();
+  PlusAd(1);
+  if (cinematicCameraAnimator) cinematicCameraAnimator->SetTrigger("dead");
+  if (client().isMasterClient()) StartRoutine(CountdownCoroutine(0));
+}
+
+Routine PlayerManager::CountdownCoroutine(int32_t state) {
+  while (countdownTime > 0) {
+    if (PV) PV->RPC(rpc::UpdateCountdownText, RpcTarget::All, countdownTime, state);
+    co_await Seconds(1);
+    countdownTime -= 1;
+  }
+  client().automaticallySyncScene = true;
+  co_await Seconds(0.1f);
+  LoadPage();
+  client().LoadLevel(MENUSCENEID);
+}
+
+void PlayerManager::UpdateCountdownText(int32_t time, int32_t state) {
+  Text* text = state == 1 ? countDownWinText.get() : state == 0 ? countDownLoseText.get() : nullptr;
+  if (text) text->SetText("Lobiye dönmeye: " + std::to_string(time) + " saniye kaldı");
+}
+
+void PlayerManager::PlusAd(int32_t co) {
+  Prefs& prefs = world()->prefs();
+  prefs.SetInt("AdTime", prefs.GetInt("AdTime", 0) + co);
+}
+
+void PlayerManager::LoadPage() {
+  if (loadingPage) loadingPage->SetActive(true);
+}
+
+void PlayerManager::LoadLoseUI() {
+  if (loseUI) loseUI->SetActive(true);
+}
+
+void PlayerManager::LoadMainMenu() {
+  world()->scenes().LoadScene(MENUSCENEID);
+}
+
+// ---- networking callbacks
+
+void PlayerManager::OnPlayerEnteredRoom(const net::PlayerInfo& newPlayer) {
+  (void)newPlayer;
+  if (client().inRoom()) UpdateTabList();
+}
+
+void PlayerManager::OnPlayerLeftRoom(const net::PlayerRecord& otherPlayer) {
+  (void)otherPlayer;
+  if (client().inRoom()) UpdateTabList();
+}
+
+void PlayerManager::OnRoomPropertiesUpdate(const PropertyTable& propertiesThatChanged) {
+  auto it = propertiesThatChanged.find(std::string(keys::GameStarted));
+  if (it == propertiesThatChanged.end()) return;
+  const bool* value = it->second.asBool();
+  log().Info(std::string("GameStarted durumu: ") +
+             (value ? session::BoolText(*value) : it->second.describe()));
+}
+
+void PlayerManager::OnDisconnected(net::DisconnectCause cause) {
+  (void)cause;
+  if (quitting) return;
+  quitting = true;
+  LoadMainMenu();
+}
+
+}  // namespace hollow
