@@ -13,6 +13,8 @@
 
 namespace hollow::net {
 
+class NetView;
+
 class NetCallbacks {
  public:
   virtual ~NetCallbacks() = default;
@@ -43,6 +45,12 @@ class NetCallbacks {
   }
   virtual void OnRoomPropertiesUpdate(const PropertyTable& changed) { (void)changed; }
   virtual void OnDisconnected(DisconnectCause cause) { (void)cause; }
+  /// On the owner's client: `requester` asks for a view whose option is Request. It
+  /// changes hands only when the owner calls TransferOwnership.
+  virtual void OnOwnershipRequest(NetView& view, int32_t requester) {
+    (void)view;
+    (void)requester;
+  }
 };
 
 }  // namespace hollow::net

@@ -411,8 +411,13 @@ void NetClient::OnOwnership(NetView& view, std::string_view method, const ValueL
       view.owner_ = *actor;
   } else if (method == "__RequestOwnership") {
     if (view.ownershipTransfer == OwnershipOption::Request && view.isMine() &&
-        stamp.actor == *actor && *actor != localActor())
-      view.TransferOwnership(*actor);
+        stamp.actor == *actor && *actor != localActor()) {
+      Ref<NetView> ref(&view);
+      int32_t requester = *actor;
+      Broadcast([&](NetCallbacks& c) {
+        if (ref) c.OnOwnershipRequest(*ref, requester);
+      });
+    }
   } else if (method == "__TransferOwnership") {
     bool fromOwner = view.isRoomView() ? stamp.wasMaster : stamp.actor == view.ownerActor();
     if (fromOwner) view.owner_ = *actor;

@@ -19,7 +19,7 @@ class NetClient;
 enum class OwnershipOption : uint8_t {
   Fixed,     ///< never changes owner
   Takeover,  ///< anybody may take it
-  Request,   ///< the owner hands it over when asked
+  Request,   ///< asking tells the owner (OnOwnershipRequest); it hands over if it will
 };
 
 class NetView : public Behaviour {
@@ -51,7 +51,8 @@ class NetView : public Behaviour {
   }
   void RPCWith(std::string_view method, RpcTarget target, ValueList args);
 
-  /// Takes the view over (Takeover) or asks its owner for it (Request); ignored when Fixed.
+  /// Takes the view over (Takeover) or asks its owner for it (Request: the owner's
+  /// OnOwnershipRequest decides); ignored when Fixed.
   void RequestOwnership();
   /// Hands the view to `actor`; only its owner (or the host, for room objects) may.
   void TransferOwnership(int32_t actor);

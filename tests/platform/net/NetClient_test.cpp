@@ -37,6 +37,9 @@ class NetProbe : public Behaviour, public NetCallbacks {
   void OnDisconnected(DisconnectCause cause) override {
     Write(std::string("disconnected ") + CauseName(cause));
   }
+  void OnOwnershipRequest(NetView&, int32_t requester) override {
+    Write("asked " + std::to_string(requester));
+  }
 
   void Write(const std::string& s) { world()->state<Trace>().lines.push_back(s); }
 };
@@ -190,6 +193,16 @@ TEST_F(NetClientTest, OwnerOnlyCallsAndOwnershipTakeover) {
   net->Step(3);
   EXPECT_TRUE(net->client(1).GetView(id)->isMine());
   EXPECT_FALSE(net->client(0).GetView(id)->isMine());
+
+  // Asking for a view of the Request kind only tells its owner.
+  net->client(1).GetView(id)->ownershipTransfer = OwnershipOption::Request;
+  net->client(0).GetView(id)->ownershipTransfer = OwnershipOption::Request;
+  net->client(0).GetView(id)->RequestOwnership();
+  net->Step(3);
+  EXPECT_TRUE(net->client(1).GetView(id)->isMine());
+  // Every listener on the owner's side hears it: the character's own and the lobby's.
+  EXPECT_EQ(CountOf(net->world(1), "asked " + std::to_string(net->client(0).localActor())), 2u);
+  EXPECT_EQ(CountOf(net->world(0), "asked " + std::to_string(net->client(0).localActor())), 0u);
 }
 
 TEST_F(NetClientTest, MasterLeavesAndTheNextActorTakesOver) {
