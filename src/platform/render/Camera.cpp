@@ -1,5 +1,7 @@
 #include "platform/render/Camera.h"
 
+#include "platform/render/RenderRegistry.h"
+
 namespace hollow {
 
 HOLLOW_TYPE(Camera) {
@@ -8,6 +10,14 @@ HOLLOW_TYPE(Camera) {
       .Field("farClipPlane", &Camera::farClipPlane)
       .Field("cullingMask", &Camera::cullingMask)
       .Field("depth", &Camera::depth);
+}
+
+void Camera::OnEnable() {
+  RenderRegistry::Of(*world()).Add(this);
+}
+
+void Camera::OnDisable() {
+  RenderRegistry::Of(*world()).Remove(this);
 }
 
 }  // namespace hollow

@@ -19,6 +19,10 @@ class Camera : public Behaviour {
   float depth = 0;              // cameras draw in rising depth order; the last one on top
 
   bool Draws(int layer) const { return layer >= 0 && layer < 32 && (cullingMask >> layer) & 1; }
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 }  // namespace hollow
