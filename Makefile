@@ -13,9 +13,8 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j$(JOBS)
 
-# Until the window lands, the game runs its menu headless.
 play: build
-	./$(BUILD)/hollow --headless --scene Menu --seconds 5
+	./$(BUILD)/hollow
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
