@@ -1,5 +1,7 @@
 #include "platform/nav/NavWorld.h"
 
+#include "platform/nav/ColliderGeometry.h"
+
 #include "platform/engine/SceneManager.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavMeshBuilder.h"
@@ -54,8 +56,7 @@ void NavWorld::OnSceneUnloading() {
 }
 
 void NavWorld::OnSceneLoaded() {
-  if (!source_) return;
-  NavGeometry geometry = source_();
+  NavGeometry geometry = source_ ? source_() : ColliderGeometry::Collect(world_);
   if (geometry.empty()) return;
   BakeFor(geometry, "scene " + world_.scenes().activeSceneName() + ": ");
 }

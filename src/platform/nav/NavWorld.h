@@ -26,8 +26,8 @@ class NavWorld : public WorldSystem {
   /// The navigation of `world`, added on first use.
   static NavWorld& Of(World& world);
 
-  /// What OnSceneLoaded bakes from; an empty source or empty geometry leaves the
-  /// scene without a mesh.
+  /// What OnSceneLoaded bakes from; without one, the scene's static colliders
+  /// (ColliderGeometry). Empty geometry leaves the scene without a mesh.
   void SetGeometrySource(GeometrySource source) { source_ = std::move(source); }
   /// Settings of later bakes.
   void SetSettings(const NavMeshSettings& settings) { settings_ = settings; }

@@ -127,3 +127,34 @@ TEST(NavWorldTest, FailedBakeIsLoggedAndKeepsTheCurrentMesh) {
 
 }  // namespace
 }  // namespace hollow::test
+
+namespace hollow::test {
+namespace {
+
+// Without a geometry source a scene bakes from its static colliders: a floor and a
+// wall between two points; a crate with a rigid body and a trigger stay out.
+TEST(NavWorldCollidersTest, SceneBakesFromItsStaticColliders) {
+  TempDir content;
+  Write(content.path() / "scenes.json",
+        R"({"scenes": [{"name": "Yard", "file": "scenes/Yard.json"}]})");
+  Write(content.path() / "scenes/Yard.json", R"({"objects": [
+    {"name": "Floor", "position": [0, -0.5, 0], "scale": [20, 1, 20], "components": [{"type": "BoxCollider"}]},
+    {"name": "Wall", "position": [0, 1, 0], "scale": [12, 2, 0.4], "components": [{"type": "BoxCollider"}]},
+    {"name": "Crate", "position": [5, 0.5, 5], "components": [{"type": "BoxCollider"}, {"type": "Rigidbody"}]},
+    {"name": "Zone", "position": [-5, 1, 5], "scale": [2, 2, 2], "components": [{"type": "BoxCollider", "fields": {"isTrigger": true}}]}]})");
+  World world{WorldOptions{"nav", content.path().string()}};
+  NavWorld& nav = NavWorld::Of(world);
+  ASSERT_TRUE(world.scenes().LoadScene("Yard"));
+  world.Step(0.02f);
+  ASSERT_TRUE(nav.mesh());
+  NavPath path = nav.mesh()->CalculatePath({0, 0, -5}, {0, 0, 5});
+  EXPECT_EQ(path.status, NavPathStatus::Complete);
+  EXPECT_GT(path.corners.size(), 2u);  // around the wall, not through it
+  // Where the crate stands is still walkable: it moves, so it does not block.
+  EXPECT_TRUE(nav.mesh()->SamplePosition({5, 0, 5}, 0.3f));
+  EXPECT_TRUE(nav.mesh()->SamplePosition({-5, 0, 5}, 0.3f));
+  EXPECT_FALSE(nav.mesh()->SamplePosition({0, 0, 0}, 0.3f));  // the wall does block
+}
+
+}  // namespace
+}  // namespace hollow::test
