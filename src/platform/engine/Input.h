@@ -29,6 +29,13 @@ class Input {
  public:
   static constexpr int kMouseButtons = 7;  // buttons 0..6, also keys Mouse0..Mouse6
 
+  /// How the mouse pointer shows; the window applies it each frame.
+  struct Cursor {
+    bool visible = true;
+    bool locked = false;  // held in the window, reporting only movement
+  };
+  Cursor cursor;
+
   /// Queues a key going down or up; false (and ignored) for None or a code that names no key.
   bool PushKey(KeyCode code, bool down);
   /// Queues the mouse moving to `position` (pixels). The first position ever known moves nothing.

@@ -144,6 +144,8 @@ void Window::PumpEvents(Input& input) {
     for (const auto& [id, listener] : listeners_) listener(e);
     Translate(e, input);
   }
+  SDL_ShowCursor(input.cursor.visible ? SDL_ENABLE : SDL_DISABLE);
+  SDL_SetWindowGrab(window_, input.cursor.locked ? SDL_TRUE : SDL_FALSE);
 }
 
 Vec2 Window::MousePixels(int x, int y) const {
