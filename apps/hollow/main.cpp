@@ -13,17 +13,25 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lobby/MapData.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/engine/DataDir.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/World.h"
+#include "platform/nav/NavWorld.h"
 #include "platform/net/NetClient.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
+#include "platform/ui/UISystem.h"
+#include "session/ScriptedInput.h"
 #include "session/vocabulary.h"
 
 namespace {
@@ -34,6 +42,7 @@ struct Options {
   std::string scene;
   double seconds = 0;
   bool offline = false;
+  std::string input;            // scripted input for a headless run; empty: none
   std::optional<int32_t> map;   // identifier in the map catalogue
   std::optional<int32_t> mode;  // the room's "mode", 0..3
 };
@@ -42,7 +51,7 @@ int Usage(const std::string& why) {
   std::fprintf(stderr, "hollow: %s\n", why.c_str());
   std::fprintf(stderr,
                "usage: hollow --headless (--scene NAME | --offline --map ID --mode 0..3) "
-               "--seconds S [--data-dir DIR]\n"
+               "--seconds S [--input FILE] [--data-dir DIR]\n"
                "       hollow [--scene NAME] [--fullscreen] [--size WxH] [--seconds S "
                "[--screenshot FILE.png]] [--data-dir DIR]\n");
   return 2;
@@ -113,10 +122,23 @@ bool Given(int argc, char** argv, std::string_view flag) {
   return false;
 }
 
+// The services every World of the game has from the start. A navigation bake is
+// kept in the data folder, so a map bakes once per change of its geometry.
+void SetUpWorld(hollow::World& world, bool sound) {
+  hollow::PhysicsWorld::Of(world);
+  hollow::net::NetClient::Of(world);
+  hollow::UISystem::Of(world);
+  std::filesystem::path data = hollow::DataDir(world.log());
+  auto& nav = hollow::NavWorld::Of(world);
+  if (!data.empty()) nav.SetCacheDir(data / "navcache");
+  auto& audio = hollow::AudioSystem::Of(world);
+  if (sound) audio.OpenSdlDevice();
+}
+
 // Opens the window first: without a display nothing else is touched.
 int RunWindowed(const Options& opt, const WindowedOptions& win, bool secondsGiven) {
-  if (opt.offline || opt.map || opt.mode)
-    return Usage("--offline, --map and --mode run with --headless");
+  if (opt.offline || opt.map || opt.mode || !opt.input.empty())
+    return Usage("--offline, --map, --mode and --input run with --headless");
   if (!win.screenshot.empty() && !secondsGiven)
     return Usage("--screenshot needs --seconds S: how long to run before the picture");
 
@@ -143,6 +165,7 @@ int RunWindowed(const Options& opt, const WindowedOptions& win, bool secondsGive
   };
   for (const auto& e : world.log().entries()) print(e);  // written while opening
   world.log().SetSink(print);
+  SetUpWorld(world, win.screenshot.empty());
   auto& renderer = world.AddSystem<hollow::Renderer>(world, *window);
   const std::string scene = opt.scene.empty() ? "Menu" : opt.scene;
   if (world.scenes().IndexOf(scene) < 0)
@@ -214,6 +237,10 @@ int main(int argc, char** argv) {
       const char* v = value();
       if (!v || !ParseSeconds(v, opt.seconds))
         return Usage("--seconds needs a number of seconds from 0 to 86400");
+    } else if (a == "--input") {
+      const char* v = value();
+      if (!v || !*v) return Usage("--input needs a file of scripted input");
+      opt.input = v;
     } else if (a == "--fullscreen") {
       win.fullScreen = true;
     } else if (a == "--size") {
@@ -240,6 +267,14 @@ int main(int argc, char** argv) {
     if (opt.scene.empty()) return Usage("--headless needs --scene NAME");
   }
 
+  std::vector<hollow::ScriptedCommand> script;
+  if (!opt.input.empty()) {
+    std::string error;
+    auto commands = hollow::ScriptedInput::ParseFile(opt.input, error);
+    if (!commands) return Usage(opt.input + ": " + error);
+    script = std::move(*commands);
+  }
+
   if (!opt.dataDir.empty()) setenv("HOLLOW_DATA_DIR", opt.dataDir.c_str(), 1);
   hollow::World world({"hollow", "", "default"});
   auto print = [](const hollow::LogEntry& e) {
@@ -251,6 +286,7 @@ int main(int argc, char** argv) {
   };
   for (const auto& e : world.log().entries()) print(e);  // written while opening
   world.log().SetSink(print);
+  SetUpWorld(world, false);
   if (opt.offline) {
     std::string error;
     auto maps = hollow::MapData::Load(world.scenes().ContentPath("scenes.json"),
@@ -277,6 +313,8 @@ int main(int argc, char** argv) {
     if (!world.scenes().LoadScene(opt.scene)) return Usage("scene \"" + opt.scene + "\" is broken");
   }
 
+  if (!opt.input.empty()) hollow::ScriptedInput::Attach(world, std::move(script));
+
   // Fixed frames of 1/60 s until the game time is reached (or the real time, when
   // the game pauses its clock).
   const float frame = 1.0f / 60;
@@ -284,6 +322,9 @@ int main(int argc, char** argv) {
   while (world.time().time + 1e-9 < opt.seconds &&
          world.time().realtimeSinceStartup < opt.seconds + 600)
     world.Step(frame);
+  if (!opt.input.empty())
+    for (const std::string& line : hollow::ScriptedInput::Report(world))
+      std::printf("%s\n", line.c_str());
   world.Quit();
   return 0;
 }

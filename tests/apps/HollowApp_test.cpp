@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,26 @@ TEST(HollowAppTest, TheDayDoesNotStartBeforeItsTime) {
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("STOP CİNEMATİC"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("Crateplayer Corontina"), std::string::npos) << r.output;
+  std::filesystem::remove_all(dir);
+}
+
+TEST(HollowAppTest, ScriptedInputDrivesTheCharacterAndReportsIt) {
+  std::string dir = TempDir();
+  ASSERT_FALSE(dir.empty());
+  std::string script = dir + "/walk.txt";
+  std::ofstream(script) << "# walk forward once the character exists\n"
+                           "12 joystick 0 1\n"
+                           "13.5 joystick 0 0\n";
+  AppRun r = RunHollow("--headless --offline --map 0 --mode 3 --seconds 14 --input " + script +
+                       " --data-dir " + dir);
+  EXPECT_EQ(r.status, 0) << r.output;
+  for (const char* line : {"player position ", "player stamina ", "player crouch false"})
+    EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+
+  std::ofstream(script) << "1 key down W\n1.5 jump high\n";
+  AppRun bad = RunHollow("--headless --offline --map 0 --mode 3 --seconds 2 --input " + script);
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.output.find("line 2"), std::string::npos) << bad.output;
   std::filesystem::remove_all(dir);
 }
 
