@@ -13,6 +13,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/World.h"
+#include "platform/nav/ColliderGeometry.h"
 #include "platform/nav/NavMeshBuilder.h"
 
 namespace hollow {
@@ -58,6 +61,31 @@ void BM_BakeWithoutCache(benchmark::State& state) {
   state.counters["triangles"] = static_cast<double>(map.triangleCount());
 }
 BENCHMARK(BM_BakeWithoutCache)->Unit(benchmark::kMillisecond);
+
+// The game's first full map, read off its scene's static colliders as a scene load
+// does.
+void BM_BakeHouse(benchmark::State& state) {
+  World world;
+  if (!world.scenes().LoadScene("House")) {
+    state.SkipWithError("the House scene does not load");
+    return;
+  }
+  world.Step(0);
+  NavGeometry house = ColliderGeometry::Collect(world);
+  int polygons = 0;
+  for (auto _ : state) {
+    NavBakeResult r = NavMeshBuilder::Bake(house);
+    if (!r.mesh) {
+      state.SkipWithError(r.error.c_str());
+      return;
+    }
+    polygons = r.mesh->polygonCount();
+    benchmark::DoNotOptimize(r.mesh.get());
+  }
+  state.counters["polygons"] = polygons;
+  state.counters["triangles"] = static_cast<double>(house.triangleCount());
+}
+BENCHMARK(BM_BakeHouse)->Unit(benchmark::kMillisecond);
 
 void BM_BakeFromCache(benchmark::State& state) {
   NavGeometry map = TestMap();
