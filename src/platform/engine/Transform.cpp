@@ -9,7 +9,13 @@
 
 namespace hollow {
 
-HOLLOW_TYPE(Transform) {}
+HOLLOW_TYPE(Transform) {
+  t.Operation("SetActive", &Transform::SetObjectActive);
+}
+
+void Transform::SetObjectActive(bool active) {
+  object()->SetActive(active);
+}
 
 glm::mat4 Transform::localToWorldMatrix() const {
   glm::mat4 local = glm::translate(glm::mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *

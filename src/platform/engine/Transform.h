@@ -52,6 +52,9 @@ class Transform : public Component {
   /// Turns so that forward points at `target`.
   void LookAt(Vec3 target, Vec3 worldUp = math::Up());
 
+  /// Shows or hides the whole object; scene events reach it as Transform.SetActive.
+  void SetObjectActive(bool active);
+
   Transform* parent() const { return parent_; }
   /// Re-parents; `worldPositionStays` keeps the world placement, else the local one.
   /// Making an object its own ancestor is refused with a logged error.

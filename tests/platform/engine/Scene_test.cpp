@@ -66,6 +66,17 @@ TEST(SceneParserTest, BuildsObjectsFieldsReferencesAndEvents) {
   EXPECT_EQ(trace, (Lines{"Lamp:SetNumber 3", "Lamp:Ping", "Hub:Say hi", "listener 1"}));
 }
 
+TEST(SceneParserTest, EventsShowAndHideObjects) {
+  World world;
+  world.Build(ParseOk(R"({"objects": [
+    {"name": "Panel", "id": "panel", "active": false},
+    {"name": "Opener", "components": [{"type": "Recorder", "fields": {"onFire": [
+      {"target": "panel", "component": "Transform", "operation": "SetActive", "argument": true}]}}]}]})"));
+  ObjectRef panel(world.roots()[0]->object());
+  world.Find("Opener")->GetComponent<Recorder>()->Fire();
+  EXPECT_TRUE(panel->activeSelf());
+}
+
 TEST(SceneParserTest, WakesOnlyAfterEverythingIsSet) {
   World world;
   SceneData data = ParseOk(kLevel);

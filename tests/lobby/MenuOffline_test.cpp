@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include "lobby/NetworkOfflineRoom.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/World.h"
+#include "platform/net/NetClient.h"
+#include "platform/ui/Button.h"
+
+namespace hollow {
+namespace {
+
+bool Press(World& world, const std::string& path) {
+  Object* o = world.Find(path);
+  auto* b = o ? o->GetComponent<Button>() : nullptr;
+  return b && b->Click();
+}
+
+// The game's own menu: Offline Practice, pick House, Start; the day begins there.
+TEST(MenuOfflineTest, OfflinePracticeFromTheMenuPlaysADayInHouse) {
+  World world;
+  ASSERT_TRUE(world.scenes().LoadScene("Menu"));
+  for (int i = 0; i < 3; ++i) world.Step(1.0f / 60);
+  ASSERT_TRUE(Press(world, "OfflinePracticeButton"));
+  ASSERT_TRUE(world.Find("OfflinePanel"));
+  EXPECT_EQ(world.Find("MainMenu"), nullptr);
+  world.Step(1.0f / 60);
+
+  Object* maps = world.Find("Canvas/OfflinePanel/MapPicker/Scroll/Maps");
+  ASSERT_TRUE(maps);
+  ASSERT_GE(maps->transform()->childCount(), 1);
+  ASSERT_TRUE(maps->transform()->GetChild(0)->object()->GetComponent<Button>()->Click());
+  auto* form = world.Find("OfflinePanel")->GetComponent<NetworkOfflineRoom>();
+  ASSERT_TRUE(form->Map);
+  EXPECT_EQ(form->Map->m_MapName, "House");
+
+  ASSERT_TRUE(Press(world, "Canvas/OfflinePanel/StartButton"));
+  auto& client = net::NetClient::Of(world);
+  EXPECT_TRUE(client.inRoom());
+  for (int i = 0; i < 60 * 12; ++i) world.Step(1.0f / 60);
+  EXPECT_EQ(world.scenes().activeSceneName(), "House");
+  EXPECT_TRUE(world.log().Contains("Crateplayer Corontina"));
+  EXPECT_TRUE(world.FindWithTag("Player"));
+}
+
+}  // namespace
+}  // namespace hollow
