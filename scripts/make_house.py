@@ -1605,9 +1605,11 @@ def canvas():
             ui("Countdown", [0.5, 0.5], position=(0, -60), size=(900, 80), id=IDS.name(countdown_id),
                components=[text("", 44)])])
 
-    pause = full("PauseMenu", active=False, components=[image([0, 0, 0, 0.75])], children=[
+    pause = full("PauseMenu", id=IDS.name("pauseMenu"), active=False,
+                 components=[image([0, 0, 0, 0.75])], children=[
         ui("Title", [0.5, 0.5], position=(0, 160), size=(900, 120), components=[text("PAUSED", 80)]),
-        button("ResumeButton", [0.5, 0.5], (0, -20), (420, 110), "RESUME"),
+        button("ResumeButton", [0.5, 0.5], (0, -20), (420, 110), "RESUME", on_click=[
+            {"target": "canvas", "component": "GamePauseMenu", "operation": "ResumeGame"}]),
     ])
     children = [
         hud, spectator,
@@ -1629,7 +1631,8 @@ def canvas():
                                           "hideableButton": ref("hideButton")}}
     return obj("Canvas", id=IDS.name("canvas"), components=[
         {"type": "Canvas", "fields": {"referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}},
-        hub], children=children)
+        hub, {"type": "GamePauseMenu", "fields": {"pauseMenuUi": ref("pauseMenu")}}],
+        children=children)
 
 
 # ---- the whole scene

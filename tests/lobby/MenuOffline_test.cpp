@@ -40,6 +40,14 @@ TEST(MenuOfflineTest, OfflinePracticeFromTheMenuPlaysADayInHouse) {
   EXPECT_EQ(world.scenes().activeSceneName(), "House");
   EXPECT_TRUE(world.log().Contains("Crateplayer Corontina"));
   EXPECT_TRUE(world.FindWithTag("Player"));
+
+  // Escape pauses the match; the pause panel's button resumes it.
+  world.input().PushKey(KeyCode::Escape, true);
+  world.Step(1.0f / 60);
+  EXPECT_EQ(world.time().timeScale, 0);
+  ASSERT_TRUE(Press(world, "Canvas/PauseMenu/ResumeButton"));
+  EXPECT_EQ(world.time().timeScale, 1);
+  EXPECT_EQ(world.Find("Canvas/PauseMenu"), nullptr);
 }
 
 }  // namespace
