@@ -45,11 +45,11 @@ NavGeometry TestMap() {
   return g;
 }
 
-void BM_BakeWithoutCache(benchmark::State& state) {
-  NavGeometry map = TestMap();
+// Bakes `geometry` without the cache once per iteration.
+void BakeEachIteration(benchmark::State& state, const NavGeometry& geometry) {
   int polygons = 0;
   for (auto _ : state) {
-    NavBakeResult r = NavMeshBuilder::Bake(map);
+    NavBakeResult r = NavMeshBuilder::Bake(geometry);
     if (!r.mesh) {
       state.SkipWithError(r.error.c_str());
       return;
@@ -58,7 +58,11 @@ void BM_BakeWithoutCache(benchmark::State& state) {
     benchmark::DoNotOptimize(r.mesh.get());
   }
   state.counters["polygons"] = polygons;
-  state.counters["triangles"] = static_cast<double>(map.triangleCount());
+  state.counters["triangles"] = static_cast<double>(geometry.triangleCount());
+}
+
+void BM_BakeWithoutCache(benchmark::State& state) {
+  BakeEachIteration(state, TestMap());
 }
 BENCHMARK(BM_BakeWithoutCache)->Unit(benchmark::kMillisecond);
 
@@ -71,19 +75,7 @@ void BM_BakeHouse(benchmark::State& state) {
     return;
   }
   world.Step(0);
-  NavGeometry house = ColliderGeometry::Collect(world);
-  int polygons = 0;
-  for (auto _ : state) {
-    NavBakeResult r = NavMeshBuilder::Bake(house);
-    if (!r.mesh) {
-      state.SkipWithError(r.error.c_str());
-      return;
-    }
-    polygons = r.mesh->polygonCount();
-    benchmark::DoNotOptimize(r.mesh.get());
-  }
-  state.counters["polygons"] = polygons;
-  state.counters["triangles"] = static_cast<double>(house.triangleCount());
+  BakeEachIteration(state, ColliderGeometry::Collect(world));
 }
 BENCHMARK(BM_BakeHouse)->Unit(benchmark::kMillisecond);
 

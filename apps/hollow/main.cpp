@@ -122,9 +122,19 @@ bool Given(int argc, char** argv, std::string_view flag) {
   return false;
 }
 
-// The services every World of the game has from the start. A navigation bake is
+// The services every World of the game has from the start, its log printed to
+// stderr. A navigation bake is
 // kept in the data folder, so a map bakes once per change of its geometry.
 void SetUpWorld(hollow::World& world, bool sound) {
+  auto print = [](const hollow::LogEntry& e) {
+    if (e.level == hollow::LogLevel::Info) {
+      std::fprintf(stderr, "%s\n", e.text.c_str());
+    } else {
+      std::fprintf(stderr, "%s: %s\n", hollow::LevelName(e.level), e.text.c_str());
+    }
+  };
+  for (const auto& e : world.log().entries()) print(e);  // written while opening
+  world.log().SetSink(print);
   hollow::PhysicsWorld::Of(world);
   hollow::net::NetClient::Of(world);
   hollow::UISystem::Of(world);
@@ -156,15 +166,6 @@ int RunWindowed(const Options& opt, const WindowedOptions& win, bool secondsGive
 
   if (!opt.dataDir.empty()) setenv("HOLLOW_DATA_DIR", opt.dataDir.c_str(), 1);
   hollow::World world({"hollow", "", "default"});
-  auto print = [](const hollow::LogEntry& e) {
-    if (e.level == hollow::LogLevel::Info) {
-      std::fprintf(stderr, "%s\n", e.text.c_str());
-    } else {
-      std::fprintf(stderr, "%s: %s\n", hollow::LevelName(e.level), e.text.c_str());
-    }
-  };
-  for (const auto& e : world.log().entries()) print(e);  // written while opening
-  world.log().SetSink(print);
   SetUpWorld(world, win.screenshot.empty());
   auto& renderer = world.AddSystem<hollow::Renderer>(world, *window);
   const std::string scene = opt.scene.empty() ? "Menu" : opt.scene;
@@ -277,15 +278,6 @@ int main(int argc, char** argv) {
 
   if (!opt.dataDir.empty()) setenv("HOLLOW_DATA_DIR", opt.dataDir.c_str(), 1);
   hollow::World world({"hollow", "", "default"});
-  auto print = [](const hollow::LogEntry& e) {
-    if (e.level == hollow::LogLevel::Info) {
-      std::fprintf(stderr, "%s\n", e.text.c_str());
-    } else {
-      std::fprintf(stderr, "%s: %s\n", hollow::LevelName(e.level), e.text.c_str());
-    }
-  };
-  for (const auto& e : world.log().entries()) print(e);  // written while opening
-  world.log().SetSink(print);
   SetUpWorld(world, false);
   if (opt.offline) {
     std::string error;

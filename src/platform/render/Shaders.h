@@ -95,9 +95,9 @@ void main() {
     }
     float ndl = dot(n, l);
     if (ndl <= 0.0 || reach <= 0.0) continue;
-    float spec = pow(max(dot(n, normalize(l + v)), 0.0), 32.0) * 0.25;
+    float specular = pow(max(dot(n, normalize(l + v)), 0.0), 32.0) * 0.25;
     float shade = i == uShadowLight ? Shadow(n) : 1.0;
-    light += uLightColor[i].rgb * (reach * shade * (ndl + spec));
+    light += uLightColor[i].rgb * (reach * shade * (ndl + specular));
   }
   vec3 color = albedo.rgb * light + vEmission;
   float fog = exp(-(uFogDensity * distance) * (uFogDensity * distance));
