@@ -19,15 +19,23 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
-echo "install-deps: installing ${missing[*]}"
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
   sudo="sudo"
 fi
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -q
-$sudo apt-get install -y -q "${missing[@]}"
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "install-deps: installing ${missing[*]}"
+  $sudo apt-get update -q
+  $sudo apt-get install -y -q "${missing[@]}"
+fi
+
+# The ImGui window and GL backends are built from the sources the package ships
+# under /usr/share/doc; slim systems leave that folder out unless asked.
+backends=/usr/share/doc/libimgui-dev/examples/backends
+if [ ! -f "$backends/imgui_impl_sdl.cpp" ] || [ ! -f "$backends/imgui_impl_opengl3.cpp" ]; then
+  echo "install-deps: reinstalling libimgui-dev with its backend sources"
+  $sudo apt-get install -y -q --reinstall \
+    -o Dpkg::Options::="--path-include=/usr/share/doc/libimgui-dev/*" libimgui-dev
+fi
