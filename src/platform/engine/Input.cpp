@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/engine/Utf8.h"
+
 namespace hollow {
 namespace {
 
@@ -15,42 +17,6 @@ bool ValidButton(int button) {
 
 bool Finished(TouchPhase phase) {
   return phase == TouchPhase::Ended || phase == TouchPhase::Canceled;
-}
-
-// Shortest forms only, no surrogates, nothing above U+10FFFF.
-bool ValidUtf8(const std::string& s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    size_t extra = 0;
-    uint32_t cp = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    if ((c & 0xE0) == 0xC0) {
-      extra = 1;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      extra = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + extra >= s.size()) return false;
-    for (size_t k = 1; k <= extra; ++k) {
-      const auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    static constexpr uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += extra + 1;
-  }
-  return true;
 }
 
 }  // namespace
@@ -84,7 +50,7 @@ void Input::ReleaseAll() {
 }
 
 bool Input::PushText(std::string utf8) {
-  if (!ValidUtf8(utf8)) return false;
+  if (!IsValidUtf8(utf8)) return false;
   if (utf8.empty()) return true;
   queue_.push_back(TextEvent{pendingText_.size()});
   pendingText_.push_back(std::move(utf8));

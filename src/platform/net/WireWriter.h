@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/engine/Utf8.h"
 #include "platform/engine/Value.h"
 
 namespace hollow::net {
@@ -29,10 +30,6 @@ template <class T>
 concept WireRecord = requires {
   T::kRecord;
 };
-
-/// True when `text` is well-formed UTF-8 (no overlong forms, surrogates or code points
-/// past U+10FFFF).
-bool IsValidUtf8(std::string_view text);
 
 class WireWriter {
  public:
