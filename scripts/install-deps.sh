@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev libepoxy-dev libimgui-dev
   libbullet-dev librecast-dev libenet-dev libcpp-httplib-dev
   libstb-dev libpng-dev
-  fonts-dejavu-core xvfb xauth
+  python3 fonts-dejavu-core xvfb xauth
 )
 
 missing=()

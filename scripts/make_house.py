@@ -18,7 +18,7 @@ garage on its east side:
 The JSON is the content the game loads; this script is its readable source, so run
 it again after changing it:
 
-    python3 scripts/make_house.py
+    python3 scripts/make_house.py          (--check: only compare, exit 1 if they differ)
 
 Lengths are metres, angles degrees; x runs east, y up, z north (the main door faces
 south). Rotating an object by +90 degrees about y turns its forward axis (+z) to +x.
@@ -31,6 +31,7 @@ planks, the bike, the elevator cabin) are not static.
 import json
 import math
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "content", "scenes", "House.json")
@@ -1661,6 +1662,13 @@ def scene():
 
 def main():
     text_out = dump(scene()) + "\n"
+    if "--check" in sys.argv[1:]:
+        # CI: the committed scene must be what this script writes.
+        with open(OUT, encoding="utf-8") as f:
+            if f.read() != text_out:
+                sys.exit("%s is not what scripts/make_house.py writes: run it and commit both"
+                         % os.path.normpath(OUT))
+        return
     with open(OUT, "w", encoding="utf-8") as f:
         f.write(text_out)
     print("wrote %s (%d bytes)" % (os.path.normpath(OUT), len(text_out)))

@@ -31,7 +31,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
 #include "platform/ui/UISystem.h"
-#include "session/ScriptedInput.h"
+#include "tools/ScriptedInput.h"
 #include "session/vocabulary.h"
 
 namespace {

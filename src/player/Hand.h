@@ -11,7 +11,7 @@
 #include "platform/net/NetView.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Button.h"
-#include "player/ITakeable.h"
+#include "interaction/contract/ITakeable.h"
 
 namespace hollow {
 

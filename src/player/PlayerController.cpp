@@ -3,7 +3,7 @@
 #include "platform/audio/AudioListener.h"
 #include "platform/net/NetClient.h"
 #include "platform/physics/Physics.h"
-#include "player/ChatManager.h"
+#include "lobby/ChatManager.h"
 #include "player/PlayerVisual.h"
 #include "session/PlayerManager.h"
 #include "session/vocabulary.h"

@@ -10,8 +10,8 @@
 #include "PlayerFixture.h"
 #include "platform/net/NetClient.h"
 #include "platform/ui/Text.h"
-#include "player/ChatManager.h"
-#include "player/ITakeable.h"
+#include "lobby/ChatManager.h"
+#include "interaction/contract/ITakeable.h"
 #include "player/PlayerVisual.h"
 #include "sim/SimNetwork.h"
 

@@ -5,7 +5,7 @@
 #include "PlayerFixture.h"
 #include "platform/net/NetClient.h"
 #include "session/PlayerManager.h"
-#include "session/ScriptedInput.h"
+#include "tools/ScriptedInput.h"
 #include "session/vocabulary.h"
 
 namespace hollow::test {

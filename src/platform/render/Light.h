@@ -4,7 +4,7 @@
 // directional light everywhere along it.
 
 #include "platform/engine/Behaviour.h"
-#include "platform/ui/Color.h"
+#include "platform/engine/Color.h"
 
 namespace hollow {
 

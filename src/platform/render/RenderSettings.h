@@ -4,7 +4,7 @@
 // defaults, a dim and foggy building.
 
 #include "platform/engine/Behaviour.h"
-#include "platform/ui/Color.h"
+#include "platform/engine/Color.h"
 
 namespace hollow {
 

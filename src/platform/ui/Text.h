@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/engine/Behaviour.h"
-#include "platform/ui/Color.h"
+#include "platform/engine/Color.h"
 
 namespace hollow {
 

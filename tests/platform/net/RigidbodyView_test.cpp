@@ -2,7 +2,7 @@
 
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/physics/RigidbodyView.h"
+#include "platform/net/RigidbodyView.h"
 #include "sim/SimNetwork.h"
 
 namespace hollow {

@@ -1,4 +1,4 @@
-#include "session/ScriptedInput.h"
+#include "tools/ScriptedInput.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "player/ChatManager.h"
+#include "lobby/ChatManager.h"
 
 #include "platform/net/NetClient.h"
 #include "platform/ui/Text.h"

@@ -1,4 +1,4 @@
-#include "platform/physics/RigidbodyView.h"
+#include "platform/net/RigidbodyView.h"
 
 #include "platform/physics/Rigidbody.h"
 

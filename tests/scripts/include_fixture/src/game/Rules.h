@@ -1,0 +1,3 @@
+#pragma once
+#include "platform/engine/Clock.h"
+#include <vector>
