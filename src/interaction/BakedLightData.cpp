@@ -32,7 +32,7 @@ void BakedLightData::EnsureBuilt() {
 }
 
 BakedLightData::LightData BakedLightData::Build(const char* name, const std::vector<ObjectRef>& dir,
-                                                const std::vector<Color>& color) {
+                                                const std::vector<Vec3>& color) {
   LightData data;
   // The renderer's set of that name gives the ambient light and the tint.
   Lightmaps& maps = Lightmaps::Of(*world());
@@ -44,7 +44,8 @@ BakedLightData::LightData BakedLightData::Build(const char* name, const std::vec
                   " direction maps but " + std::to_string(color.size()) +
                   " colour maps; the lamps without one keep their own colour");
   for (size_t i = 0; i < dir.size(); ++i) {
-    Entry entry{dir[i], i < color.size() ? std::optional<Color>(color[i]) : std::nullopt};
+    Entry entry{dir[i], std::nullopt};
+    if (i < color.size()) entry.color = Color{color[i].x, color[i].y, color[i].z, 1};
     if (Object* o = dir[i].get()) {
       for (Light* lamp : o->GetComponentsInChildren<Light>(true))
         data.set.lights.push_back(lamp->object()->name());

@@ -21,11 +21,11 @@ class BakedLightData : public Behaviour {
 
  public:
   std::vector<ObjectRef> NormalMapDir;  ///< lamps (or groups of lamps) of the normal set
-  std::vector<Color> NormalMapColor;    ///< their colours, index for index
+  std::vector<Vec3> NormalMapColor;     ///< their colours (red, green, blue), index for index
   std::vector<ObjectRef> GreenMapDir;
-  std::vector<Color> GreenMapColor;
+  std::vector<Vec3> GreenMapColor;
   std::vector<ObjectRef> RedMapDir;
-  std::vector<Color> RedMapColor;
+  std::vector<Vec3> RedMapColor;
 
   /// Makes the normal set the scene's active light maps.
   void NormalLight();
@@ -51,7 +51,7 @@ class BakedLightData : public Behaviour {
   /// The three sets, built once: before the first frame or at the first switch.
   void EnsureBuilt();
   LightData Build(const char* name, const std::vector<ObjectRef>& dir,
-                  const std::vector<Color>& color);
+                  const std::vector<Vec3>& color);
   void Activate(const LightData& data);
 
   LightData NormalData;

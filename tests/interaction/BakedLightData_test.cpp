@@ -18,11 +18,11 @@ class BakedLightDataTest : public ::testing::Test {
     green = Group("Green", {"LampGreen"}, false);
     data = world.CreateObject("Lighting")->AddComponent<BakedLightData>();
     data->NormalMapDir = {ObjectRef(normal)};
-    data->NormalMapColor = {Color{0.9f, 0.9f, 0.8f, 1}};
+    data->NormalMapColor = {Vec3{0.9f, 0.9f, 0.8f}};
     data->RedMapDir = {ObjectRef(red)};
-    data->RedMapColor = {Color::Red()};
+    data->RedMapColor = {Vec3{1, 0, 0}};
     data->GreenMapDir = {ObjectRef(green)};
-    data->GreenMapColor = {Color::Green()};
+    data->GreenMapColor = {Vec3{0, 1, 0}};
   }
   Object* Group(const char* name, std::vector<const char*> lamps, bool active) {
     Object* group = world.CreateObject(name);

@@ -7,7 +7,10 @@
 #include "interaction/PuzzleMemory.h"
 #include "interaction/PuzzleMemorycubes.h"
 #include "platform/anim/Animator.h"
+#include "platform/engine/SceneManager.h"
 #include "platform/engine/World.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
 #include "platform/render/Lightmaps.h"
 #include "platform/render/MeshRenderer.h"
 
@@ -217,6 +220,106 @@ TEST(PuzzleMemoryBindTest, TooFewCubesAreBoundAndTheRoundsPickAmongThemOnly) {
   puzzle->StartGame();
   EXPECT_GE(puzzle->SelectedCubes.size(), 5u);
   EXPECT_LE(puzzle->SelectedCubes.size(), 9u);
+}
+
+}  // namespace
+}  // namespace hollow
+
+namespace hollow {
+namespace {
+
+// The puzzle of the game's own House, played on one client.
+class HousePuzzleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(world.scenes().LoadScene("House"));
+    world.Step(0.02f);
+    world.Step(0.02f);
+    puzzle = world.FindObjectOfType<PuzzleMemory>();
+    ASSERT_TRUE(puzzle);
+  }
+  void Run(double seconds) {
+    for (double t = 0; t < seconds - 1e-9; t += 0.02) world.Step(0.02f);
+  }
+  void HitAllLit() {
+    std::vector<PuzzleMemorycubes*> lit;
+    for (const auto& c : puzzle->SelectedCubes) lit.push_back(c.get());
+    for (PuzzleMemorycubes* c : lit) c->Interact(0);
+  }
+  std::string Light() {
+    const LightmapSet* set = Lightmaps::Of(world).active();
+    return set ? set->name : "own";
+  }
+
+  World world;
+  World::Scope scope{&world};
+  PuzzleMemory* puzzle = nullptr;
+};
+
+TEST_F(HousePuzzleTest, ItsCubesAreBoundAndItsRoomLightFollowsTheGame) {
+  ASSERT_EQ(puzzle->Cubes.size(), 25u);
+  for (const auto& cube : puzzle->Cubes) {
+    ASSERT_TRUE(cube);
+    EXPECT_EQ(cube->boundPuzzle(), puzzle);
+    EXPECT_EQ(cube->object()->tag(), "Interact");
+    EXPECT_EQ(cube->Renderer.get(), cube->GetComponent<MeshRenderer>());
+  }
+  EXPECT_EQ(puzzle->XY, 5);
+  EXPECT_GE(puzzle->RoundCount, 1);
+  ASSERT_TRUE(puzzle->lightbake);
+  EXPECT_EQ(Light(), "own");
+
+  puzzle->StartGame();
+  EXPECT_EQ(Light(), "normal");
+  EXPECT_TRUE(world.Find("LightSets/Normal"));
+  Run(2.05);
+  HitAllLit();
+  world.Step(0.02f);
+  EXPECT_EQ(Light(), "green");
+  EXPECT_TRUE(world.Find("LightSets/Green"));
+  EXPECT_FALSE(world.Find("LightSets/Normal"));
+  Run(1.05);
+  for (const auto& cube : puzzle->Cubes) {
+    bool lit = std::any_of(puzzle->SelectedCubes.begin(), puzzle->SelectedCubes.end(),
+                           [&](const auto& c) { return c.get() == cube.get(); });
+    if (!lit) {
+      cube->Interact(0);
+      break;
+    }
+  }
+  EXPECT_EQ(Light(), "red");
+  EXPECT_TRUE(world.Find("LightSets/Red"));
+  EXPECT_FALSE(world.Find("LightSets/Green"));
+  EXPECT_FALSE(world.log().Contains("WİN"));
+}
+
+TEST_F(HousePuzzleTest, SolvingItOpensTheStashWithAnItemPointInside) {
+  Object* door = world.Find("StashDoor");
+  ASSERT_TRUE(door);
+  Object* point = nullptr;
+  for (Transform* t : world.Find("ItemSpawner")->transform()->children())
+    if (t->object()->name().find("PuzzleStash") != std::string::npos) point = t->object();
+  ASSERT_TRUE(point);
+  // Behind the locked panel: a ray from the room meets the panel first.
+  Vec3 inside = point->transform()->position() + Vec3(0, 0.15f, 0);
+  Vec3 eye = inside + Vec3(0, 0.4f, 1.6f);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(eye, math::Normalized(inside - eye), hit, 3));
+  EXPECT_EQ(hit.collider->object()->transform()->parent()->object(), door);
+
+  puzzle->StartGame();
+  for (int round = 0; round < puzzle->RoundCount; ++round) {
+    Run(puzzle->CubeWaitStartTime + 0.05);
+    HitAllLit();
+    Run(1.05);
+  }
+  EXPECT_TRUE(door->activeSelf());
+  Run(1);
+  EXPECT_TRUE(puzzle->finish);
+  EXPECT_FALSE(door->activeSelf());
+  EXPECT_FALSE(
+      Physics::Raycast(eye, math::Normalized(inside - eye), hit, math::Distance(eye, inside)))
+      << "the item point is in reach";
 }
 
 }  // namespace

@@ -225,3 +225,66 @@ TEST(MatchEndTest, ReturnMenuTakesTheHostsRoomAlongWithoutLeavingIt) {
 
 }  // namespace
 }  // namespace hollow::test
+
+namespace hollow::test {
+namespace {
+
+// One offline player in the game's own House, in practice mode (no monster), dying
+// each day until the fifth ends: the lose screen, the countdown and the menu.
+TEST(HouseMatchEndTest, FiveDaysOfDeathsLoseTheMatchAndTheCountdownTakesThePlayerToTheMenu) {
+  World world{WorldOptions{"house", "", ""}};
+  World::Scope scope(&world);
+  net::NetClient& c = net::NetClient::Of(world);
+  c.SetNickname("Ayla");
+  c.SetOfflineMode(true);
+  net::RoomOptions options;
+  options.maxPlayers = 1;
+  options.customProperties = {{"map", Value(0)},
+                              {"password", Value("")},
+                              {"private", Value(false)},
+                              {"GameStarted", Value(false)},
+                              {"mode", Value(3)}};
+  ASSERT_TRUE(c.CreateRoom("practice", std::move(options)));
+  const int house = world.scenes().IndexOf("House");
+  c.LoadLevel(house);
+  world.Step(0);
+  auto until = [&](const std::function<bool()>& done, double seconds) {
+    for (double t = 0; t < seconds; t += 0.05) {
+      if (done()) return true;
+      world.Step(0.05f);
+    }
+    return done();
+  };
+  auto living = [&]() -> PlayerVisual* {
+    PlayerManager* d = PlayerManager::instance;
+    PlayerController* pc = d ? d->CurrentPlayerController.get() : nullptr;
+    PlayerVisual* body = pc ? pc->GetComponent<PlayerVisual>() : nullptr;
+    return body && !body->dead() ? body : nullptr;
+  };
+  for (int day = 1; day <= 5; ++day) {
+    SCOPED_TRACE("day " + std::to_string(day));
+    ASSERT_TRUE(until([&] { return living() != nullptr; }, 15));
+    EXPECT_EQ(PlayerManager::instance->currentDay, day);
+    EXPECT_EQ(world.FindWithTag("Enemy"), nullptr);
+    EXPECT_FALSE(world.Find("Canvas/LoseUI"));
+    living()->DeadCall(0);
+    ASSERT_TRUE(
+        until([&] { return world.log().Count("day ended") >= static_cast<size_t>(day); }, 5));
+  }
+  ASSERT_TRUE(until([&] { return world.Find("Canvas/LoseUI") != nullptr; }, 1));
+  PlayerManager* d = PlayerManager::instance;
+  EXPECT_FALSE(world.Find("Canvas/WinUI"));
+  EXPECT_TRUE(d->cinematicCameraAnimator->GetTrigger("dead"));
+  EXPECT_EQ(world.prefs().GetInt("AdTime"), 1);
+  EXPECT_EQ(world.prefs().GetInt("Money"), 0);
+  Text* countdown = world.Find("Canvas/LoseUI/Countdown")->GetComponent<Text>();
+  EXPECT_EQ(countdown->text, Countdown(15));
+  ASSERT_TRUE(until([&] { return countdown->text == Countdown(1); }, 15));
+  EXPECT_EQ(world.scenes().activeSceneIndex(), house);
+  ASSERT_TRUE(until([&] { return world.scenes().activeSceneIndex() == kMenu; }, 1.5));
+  EXPECT_TRUE(c.inRoom()) << "back in the room's view, ready for the next match";
+  EXPECT_EQ(world.log().Count("Crateplayer Corontina"), 5u);
+}
+
+}  // namespace
+}  // namespace hollow::test
