@@ -1,11 +1,34 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include "interaction/contract/ITakeable.h"
 #include "platform/net/NetClient.h"
+#include "platform/ui/Button.h"
+#include "player/Hand.h"
 #include "player/PlayerController.h"
 #include "player/PlayerVisual.h"
 #include "session/MatchFixture.h"
 
 namespace hollow::test {
+
+/// A carried item that counts, on each client, the releases that reach it.
+class MatchEndItem : public Behaviour, public ITakeable {
+  HOLLOW_COMPONENT(MatchEndItem, Behaviour)
+
+ public:
+  Ref<net::NetView> PV;
+  int released = 0;
+  std::string ItemName() const override { return "Cutter"; }
+  void SetDrop() override {}
+  void SetDropRPCCall() override { PV->RPC("SetDropRPC", net::RpcTarget::All); }
+  void SetDropRPC() { ++released; }
+};
+
+HOLLOW_TYPE(MatchEndItem) {
+  t.Field("PV", &MatchEndItem::PV).Rpc("SetDropRPC", &MatchEndItem::SetDropRPC);
+}
+
 namespace {
 
 constexpr int kMenu = 1;
@@ -210,6 +233,55 @@ TEST(MatchEndTest, LeavingEarlyTakesOnePlayerAloneToTheMenuOnce) {
   EXPECT_EQ(session::ReadRoomProperty<bool>(m->client(0), session::keys::GameStarted), true);
 }
 
+TEST(MatchEndTest, LeavingEarlyReleasesTheHeldItemForEverybodyBeforeLeavingTheRoom) {
+  sim::TempContent content;
+  content.Write("scenes.json", R"({"scenes": [
+      {"name": "Lobby", "file": "scenes/Lobby.json"},
+      {"name": "Menu", "file": "scenes/Menu.json"},
+      {"name": "Map", "file": "scenes/Map.json"}]})");
+  content.Write("scenes/Lobby.json", R"({"objects": [{"name": "Lobby"}]})");
+  content.Write("scenes/Menu.json", R"({"objects": [{"name": "Menu"}]})");
+  auto map = nlohmann::json::parse(MapScene({}));
+  map["objects"].push_back(
+      {{"name", "Cutter"},
+       {"id", "cutter"},
+       {"components",
+        {{{"type", "NetView"}, {"fields", {{"viewId", 40}}}},
+         {{"type", "MatchEndItem"}, {"fields", {{"PV", {{"ref", "cutter"}}}}}}}}});
+  content.Write("scenes/Map.json", map.dump());
+  content.Write("templates/Player.json", GameTemplate("Player"));
+  content.Write("templates/Enemy.json", GameTemplate("Enemy"));
+  sim::SimNetwork net(2, content.path());
+  net::RoomOptions o;
+  o.customProperties = {{"map", Value(0)},
+                        {"password", Value("")},
+                        {"private", Value(false)},
+                        {"GameStarted", Value(false)},
+                        {"mode", Value(3)}};
+  ASSERT_TRUE(net.CreateRoom(0, "r", o));
+  ASSERT_TRUE(net.Join(1, "r"));
+  net.client(0).LoadLevel(kMapScene);
+  auto director = [&](int i) { return net.world(i).FindObjectOfType<PlayerManager>(); };
+  ASSERT_TRUE(net.StepUntil(
+      [&] {
+        for (int i = 0; i < 2; ++i)
+          if (!director(i) || !director(i)->CurrentPlayerController) return false;
+        return true;
+      },
+      15));
+  net.Step(5);
+  Object* cutter = net.world(1).Find("Cutter");
+  director(1)->CurrentPlayerController->handInteract->OnHandItem = cutter;
+  {
+    World::Scope scope(&net.world(1));
+    director(1)->ExitGame();
+  }
+  net.Step(5);
+  EXPECT_FALSE(net.client(1).inRoom());
+  EXPECT_EQ(net.world(0).Find("Cutter")->GetComponent<MatchEndItem>()->released, 1);
+  EXPECT_FALSE(net.world(1).log().Contains("needs a room; not sent"));
+}
+
 TEST(MatchEndTest, ReturnMenuTakesTheHostsRoomAlongWithoutLeavingIt) {
   auto m = Playing(2, 3);
   {
@@ -261,6 +333,17 @@ TEST(HouseMatchEndTest, FiveDaysOfDeathsLoseTheMatchAndTheCountdownTakesThePlaye
     PlayerVisual* body = pc ? pc->GetComponent<PlayerVisual>() : nullptr;
     return body && !body->dead() ? body : nullptr;
   };
+  // The pause menu offers leaving the match alone.
+  ASSERT_TRUE(until([&] { return PlayerManager::instance != nullptr; }, 1));
+  const Button* leave = nullptr;
+  for (const Button* b : world.FindObjectsOfType<Button>(true))
+    if (b->object()->name() == "LeaveButton") leave = b;
+  ASSERT_TRUE(leave);
+  ASSERT_EQ(leave->onClick.persistentCalls().size(), 1u);
+  const PersistentCall& call = leave->onClick.persistentCalls()[0];
+  EXPECT_EQ(call.target.get(), PlayerManager::instance->object());
+  EXPECT_EQ(call.operation->name, "ExitGame");
+
   for (int day = 1; day <= 5; ++day) {
     SCOPED_TRACE("day " + std::to_string(day));
     ASSERT_TRUE(until([&] { return living() != nullptr; }, 15));
