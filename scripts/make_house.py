@@ -1636,6 +1636,91 @@ def canvas():
         children=children)
 
 
+# ---- the memory puzzle, its light sets and the way out of a match (wired into the
+# objects the sections above made)
+
+
+def find(objects, path):
+    """The object at `path` ("House/UpperFloor/Room_PuzzleRoom") among `objects`."""
+    head, _, rest = path.partition("/")
+    for o in objects:
+        if o["name"] == head:
+            return find(o.get("children", []), rest) if rest else o
+    raise KeyError(path)
+
+
+PUZZLE_ROUNDS = 3
+CUBE_RED = [0.75, 0.06, 0.05]
+CUBE_GREEN = [0.12, 0.7, 0.2]
+STASH = (10.9, -7.64)  # x, z of the puzzle's stash, in the south-east corner of its room
+STASH_SHELF = 0.52  # top of the stash's shelf above the floor
+
+
+def stash(room):
+    """A cabinet locked with a padlocked panel; solving the puzzle takes the panel away."""
+    position = [STASH[0], UPPER, STASH[1]]
+    door = obj("StashDoor", [0, 0.55, 0.24], id=IDS.name("stashDoor"), children=[
+        part("Panel", [0, 0, 0], [0.96, 1.06, 0.03], WOOD, collider=True, static=False),
+        part("Padlock", [0, 0.02, 0.03], [0.08, 0.1, 0.04], METAL, static=False)])
+    cabinet = furniture("PuzzleStash", position, 0, [1.0, 1.1, 0.5], [
+        solid("Back", [0, 0.55, -0.23], [1.0, 1.1, 0.04], DARK_WOOD),
+        solid("SideLeft", [-0.48, 0.55, 0], [0.04, 1.1, 0.5], DARK_WOOD),
+        solid("SideRight", [0.48, 0.55, 0], [0.04, 1.1, 0.5], DARK_WOOD),
+        solid("Top", [0, 1.08, 0], [1.0, 0.04, 0.5], DARK_WOOD),
+        solid("Base", [0, STASH_SHELF / 2, 0], [0.92, STASH_SHELF, 0.46], DARK_WOOD),
+        door], collide=False)
+    origin = room.get("position", [0, 0, 0])
+    cabinet["position"] = vec([position[i] - origin[i] for i in range(3)])
+    return cabinet
+
+
+def memory_puzzle(objects):
+    """Binds the 25 cubes to the puzzle. Solving it opens the stash in the corner of its
+    room, where the item spawner's last point lies: a carried item put there can only be
+    taken once the puzzle is solved."""
+    room = find(objects, "House/UpperFloor/Room_PuzzleRoom")
+    table = find(room["children"], "PuzzleMemory")
+    cubes = []
+    for cube in find(table["children"], "Cubes")["children"]:
+        cube["id"] = IDS.name("puzzle" + cube["name"])
+        cube["components"] += [{"type": "Animator"}, {"type": "PuzzleMemorycubes", "fields": {
+            "Renderer": ref(cube["id"]), "Standard": vec(CUBE_STANDARD), "RedMat": vec(CUBE_RED),
+            "GreenMat": vec(CUBE_GREEN)}}]
+        cubes.append(ref(cube["id"]))
+    table["id"] = IDS.name("puzzle")
+    table["components"].append({"type": "PuzzleMemory", "fields": {
+        "Cubes": cubes, "XY": 5, "CubeDistance": CUBE_PITCH, "RoundCount": PUZZLE_ROUNDS,
+        "lightbake": ref("puzzleLighting"),
+        "winevent": [{"target": "stashDoor", "component": "Transform", "operation": "SetActive",
+                      "argument": False}]}})
+    room["children"].append(stash(room))
+    points = find(objects, "ItemSpawner")["children"]
+    points.append(marker("SpawnPoint_%02d_PuzzleStash" % len(points),
+                         [STASH[0], UPPER + STASH_SHELF + 0.01, STASH[1]]))
+
+
+def puzzle_lighting(objects):
+    """The puzzle room's three light sets switched as a whole by the puzzle."""
+    sets = find(objects, "LightSets")
+    sets["id"] = IDS.name("puzzleLighting")
+    fields = {}
+    for name in ["Normal", "Green", "Red"]:
+        group = find(sets["children"], name)
+        group["id"] = IDS.name("lightSet" + name)
+        light = next(c for c in group["children"][0]["components"] if c["type"] == "Light")
+        fields[name + "MapDir"] = [ref(group["id"])]
+        fields[name + "MapColor"] = [light["fields"]["color"]]
+    sets.setdefault("components", []).append({"type": "BakedLightData", "fields": fields})
+
+
+def leave_button(objects):
+    """Leaving the match alone, from the pause menu."""
+    pause = find(objects, "Canvas/PauseMenu")
+    pause["children"].append(button("LeaveButton", [0.5, 0.5], (0, -150), (420, 110), "LEAVE MATCH",
+                                    on_click=[{"target": "director", "component": "PlayerManager",
+                                               "operation": "ExitGame"}]))
+
+
 # ---- the whole scene
 
 
@@ -1657,6 +1742,9 @@ def scene():
     objects += monster_points()
     objects.append(item_points())
     objects.append(canvas())
+    memory_puzzle(objects)
+    puzzle_lighting(objects)
+    leave_button(objects)
     return {"objects": objects}
 
 

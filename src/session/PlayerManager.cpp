@@ -44,6 +44,8 @@ HOLLOW_TYPE(PlayerManager) {
       .Rpc(rpc::StopCinematic.data(), &PlayerManager::StopCinematic, RpcSender::Master)
       .Rpc(rpc::CreatePlayers.data(), &PlayerManager::CreatePlayers, RpcSender::Master)
       .Rpc(rpc::LoseGameRPC.data(), &PlayerManager::LoseGameRPC, RpcSender::Master)
+      // Sent by whichever client an escape route finishes the match on.
+      .Rpc(rpc::FinishGameRPC.data(), &PlayerManager::FinishGameRPC, RpcSender::Anyone)
       .Rpc(rpc::UpdateCountdownText.data(), &PlayerManager::UpdateCountdownText, RpcSender::Master);
   t.Operation("SetGameMode", &PlayerManager::SetGameMode)
       .Operation("GetPlayerIndex", &PlayerManager::GetPlayerIndex)
@@ -61,9 +63,14 @@ HOLLOW_TYPE(PlayerManager) {
       .Operation("SetSpectatorCameraLayer", &PlayerManager::SetSpectatorCameraLayer)
       .Operation("CloseAllSpectatorCam", &PlayerManager::CloseAllSpectatorCam)
       .Operation("LocalPlayerisLive", &PlayerManager::LocalPlayerisLive)
+      .Operation("FinishGame", &PlayerManager::FinishGame)
+      .Operation("GiveMoney", &PlayerManager::GiveMoney)
       .Operation("PlusAd", &PlayerManager::PlusAd)
       .Operation("LoadPage", &PlayerManager::LoadPage)
+      .Operation("LoadWinUI", &PlayerManager::LoadWinUI)
       .Operation("LoadLoseUI", &PlayerManager::LoadLoseUI)
+      .Operation("ExitGame", &PlayerManager::ExitGame)
+      .Operation("ReturnMenu", &PlayerManager::ReturnMenu)
       .Operation("LoadMainMenu", &PlayerManager::LoadMainMenu);
 }
 
@@ -105,7 +112,8 @@ void PlayerManager::Start() {
 
 void PlayerManager::OnDisable() {
   Actions::onDeathAction.Unsubscribe(this, &PlayerManager::UpdateSpectatorCam);
-  dayStarting_ = false;  // its routine ends with it
+  dayStarting_ = false;  // its routines end with it
+  countingDown_ = false;
 }
 
 void PlayerManager::SetGameMode() {
@@ -229,7 +237,7 @@ void PlayerManager::NewDay() {
   DeleteCorps();
   CleanHideables();
   if (!client().isMasterClient()) return;
-  if (dayStarting_ || lost_) {
+  if (dayStarting_ || lost_ || matchOver()) {
     log().Info(describe() + ": the day has already ended; this DayEnd changes nothing more");
     return;
   }
@@ -371,9 +379,59 @@ void PlayerManager::LocalPlayerisLive(bool _active) {
   session::SetLocalPlayerProperty(client(), keys::isLive, _active);
 }
 
-// ---- the end of a lost match
+// ---- the end of the match
+
+namespace {
+
+/// Coins a win pays in `mode`; none in practice.
+int32_t WinCoins(session::MODE mode) {
+  for (const session::ModeRow& row : session::kModes)
+    if (row.gamemod == mode) return row.winCoins;
+  return 0;
+}
+
+}  // namespace
+
+void PlayerManager::FinishGame(int32_t state) {
+  if (finishGame) return;
+  finishGame = true;
+  ServerGameStarted(false);
+  if (enemyManager) enemyManager->DestroyEnemy();
+  // Only the host leaves scene following off here: it switches it on again just
+  // before it loads the menu, and a guest that finished must follow that load.
+  if (client().isMasterClient()) client().automaticallySyncScene = false;
+  if (!PV) {
+    log().Error(describe() + ": no NetView; the win cannot reach the others");
+    return;
+  }
+  PV->RPC(rpc::FinishGameRPC, RpcTarget::AllBuffered, state);
+}
+
+void PlayerManager::FinishGameRPC(int32_t state) {
+  if (matchOver()) {
+    log().Info(describe() + ": the match has already ended here; this win changes nothing");
+    return;
+  }
+  resultState_ = 1;
+  if (cinematicCameraAnimator) cinematicCameraAnimator->SetTrigger("win" + std::to_string(state));
+  LoadWinUI();
+  if (gamemod != MODE::PRACTİSE) {
+    PlusAd(1);
+    GiveMoney(WinCoins(gamemod));
+  }
+  if (client().isMasterClient()) {
+    // A monster is a room object: only the host removes it for everybody.
+    if (enemyManager) enemyManager->DestroyEnemy();
+    StartRoutine(CountdownCoroutine(1));
+  }
+}
 
 void PlayerManager::LoseGameRPC() {
+  if (matchOver()) {
+    log().Info(describe() + ": the match has already ended here; this loss changes nothing");
+    return;
+  }
+  resultState_ = 0;
   LoadLoseUI();
   PlusAd(1);
   if (cinematicCameraAnimator) cinematicCameraAnimator->SetTrigger("dead");
@@ -381,6 +439,7 @@ void PlayerManager::LoseGameRPC() {
 }
 
 Routine PlayerManager::CountdownCoroutine(int32_t state) {
+  countingDown_ = true;
   while (countdownTime > 0) {
     if (PV) PV->RPC(rpc::UpdateCountdownText, RpcTarget::All, countdownTime, state);
     co_await Seconds(1);
@@ -393,8 +452,14 @@ Routine PlayerManager::CountdownCoroutine(int32_t state) {
 }
 
 void PlayerManager::UpdateCountdownText(int32_t time, int32_t state) {
+  countdownSeen_ = time;
   Text* text = state == 1 ? countDownWinText.get() : state == 0 ? countDownLoseText.get() : nullptr;
   if (text) text->SetText("Lobiye dönmeye: " + std::to_string(time) + " saniye kaldı");
+}
+
+void PlayerManager::GiveMoney(int32_t val) {
+  Prefs& prefs = world()->prefs();
+  prefs.SetInt("Money", prefs.GetInt("Money", 0) + val);
 }
 
 void PlayerManager::PlusAd(int32_t co) {
@@ -406,8 +471,40 @@ void PlayerManager::LoadPage() {
   if (loadingPage) loadingPage->SetActive(true);
 }
 
+void PlayerManager::LoadWinUI() {
+  if (winUI)
+    winUI->SetActive(true);
+  else
+    log().Warning(describe() + ": no winUI; the win is not shown");
+}
+
 void PlayerManager::LoadLoseUI() {
-  if (loseUI) loseUI->SetActive(true);
+  if (loseUI)
+    loseUI->SetActive(true);
+  else
+    log().Warning(describe() + ": no loseUI; the loss is not shown");
+}
+
+void PlayerManager::ExitGame() {
+  if (quitting || !client().inRoom()) return;
+  quitting = true;
+  StartRoutine(WaitAndLoadMainMenu());
+}
+
+Routine PlayerManager::WaitAndLoadMainMenu() {
+  LoadPage();
+  PlusAd(1);
+  // The held item is released for everybody while this client can still send.
+  if (PlayerController* controller = CurrentPlayerController.get()) controller->DropHandItem();
+  client().LeaveRoom();
+  client().ClearLocalPlayerProperties();
+  co_await Seconds(2);
+  LoadMainMenu();
+}
+
+void PlayerManager::ReturnMenu() {
+  LoadPage();
+  client().LoadLevel(MENUSCENEID);
 }
 
 void PlayerManager::LoadMainMenu() {
@@ -432,6 +529,15 @@ void PlayerManager::OnRoomPropertiesUpdate(const PropertyTable& propertiesThatCh
   const bool* value = it->second.asBool();
   log().Info(std::string("GameStarted durumu: ") +
              (value ? session::BoolText(*value) : it->second.describe()));
+}
+
+void PlayerManager::OnMasterClientSwitched(int32_t newMaster) {
+  (void)newMaster;
+  // The host left during the countdown: the new one takes the room back to the menu,
+  // going on from the number the screens show.
+  if (!matchOver() || countingDown_ || !client().isMasterClient()) return;
+  if (countdownSeen_ > 0) countdownTime = std::min(countdownTime, countdownSeen_);
+  StartRoutine(CountdownCoroutine(resultState_));
 }
 
 void PlayerManager::OnDisconnected(net::DisconnectCause cause) {

@@ -3,7 +3,8 @@
 // drives the cycle of days (opening cinematic, characters at the day's spawn points,
 // the day's monster) and tells the others by remote calls, which every copy carries
 // out. It also keeps the day's corpses, the tab list of players, the spectator
-// cameras and the way from a lost match back to the menu.
+// cameras and the end of the match: the win or lose screen, the coins and the advert
+// counter, the host's countdown and the way back to the menu.
 //
 // Timeline of day n on the host, from the start of its day routine:
 //   0 s            the routine starts; "GameStarted" is false
@@ -134,7 +135,13 @@ class PlayerManager : public Behaviour, public net::NetCallbacks {
   /// Writes the local player property "isLive"; nothing outside a room.
   void LocalPlayerisLive(bool _active);
 
-  // ---- the end of a lost match
+  // ---- the end of the match
+  /// An escape route won the match (`state` 1 the bike, 0 the main door). Once per
+  /// client: "GameStarted" false, the monster gone, "FinishGameRPC" to everybody.
+  void FinishGame(int32_t state);
+  /// Remote call: the match is won. The win cinematic ("win" + `state`), the win
+  /// screen, the coins of the mode and the advert counter; the host counts down.
+  void FinishGameRPC(int32_t state);
   /// Remote call from the host: the last day ended with everybody dead.
   void LoseGameRPC();
   /// Host: counts `countdownTime` seconds down on every screen, then takes the room
@@ -143,17 +150,30 @@ class PlayerManager : public Behaviour, public net::NetCallbacks {
   /// Remote call from the host: seconds left before the menu; `state` 1 updates the
   /// win screen, 0 the lose screen, anything else nothing.
   void UpdateCountdownText(int32_t time, int32_t state);
+  /// Stored "Money" grows by `val`.
+  void GiveMoney(int32_t val);
   /// Stored "AdTime" grows by `co`.
   void PlusAd(int32_t co);
   void LoadPage();
+  void LoadWinUI();
   void LoadLoseUI();
+  /// Leaves the match alone: the held item released for everybody, the room left,
+  /// the menu 2 s later. Once; nothing outside a room.
+  void ExitGame();
+  /// Shows the loading screen and loads the menu, staying in the room.
+  void ReturnMenu();
+  /// The steps of leaving early.
+  Routine WaitAndLoadMainMenu();
   /// Loads the menu here.
   void LoadMainMenu();
+  /// The match ended on this client (a win or a loss arrived).
+  bool matchOver() const { return resultState_ >= 0; }
 
   // NetCallbacks
   void OnPlayerEnteredRoom(const net::PlayerInfo& newPlayer) override;
   void OnPlayerLeftRoom(const net::PlayerRecord& otherPlayer) override;
   void OnRoomPropertiesUpdate(const PropertyTable& propertiesThatChanged) override;
+  void OnMasterClientSwitched(int32_t newMaster) override;
   void OnDisconnected(net::DisconnectCause cause) override;
 
  protected:
@@ -171,6 +191,12 @@ class PlayerManager : public Behaviour, public net::NetCallbacks {
   // further "DayEnd"s of the day that ended change nothing.
   bool dayStarting_ = false;
   bool lost_ = false;
+  // The result this client shows: -1 none yet, 1 a win, 0 a loss. The first result
+  // to arrive is the match's; repeated ones (several clients finishing, buffered
+  // replays) pay and count nothing more.
+  int32_t resultState_ = -1;
+  bool countingDown_ = false;  // the countdown routine runs here
+  int32_t countdownSeen_ = 0;  // the last number the host sent; a new host goes on from it
 };
 
 }  // namespace hollow
