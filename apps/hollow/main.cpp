@@ -33,7 +33,10 @@ constexpr const char* kUsage =
     "  --size WxH         window size in pixels (1280x720)\n"
     "  --fullscreen       fills the display\n"
     "  --data-dir DIR     where stored settings live (else $HOLLOW_DATA_DIR, else\n"
-    "                     $XDG_DATA_HOME/hollow or ~/.local/share/hollow)\n";
+    "                     $XDG_DATA_HOME/hollow or ~/.local/share/hollow)\n"
+    "\n"
+    "The content is found beside the program (../share/hollow/content once installed);\n"
+    "$HOLLOW_CONTENT_DIR overrides it.\n";
 
 int Fail(const std::string& why) {
   std::fprintf(stderr, "hollow: %s (hollow --help shows the usage)\n", why.c_str());

@@ -181,4 +181,40 @@ TEST(HollowAppTest, ScriptedInputDrivesTheMenuIntoAnOfflineGame) {
   std::filesystem::remove_all(dir);
 }
 
+// `cmake --install` into a prefix of its own: the programs there find the content
+// installed beside them, not the sources; HOLLOW_CONTENT_DIR still overrides.
+TEST(HollowAppTest, AnInstalledGameRunsFromItsPrefix) {
+  std::string dir = TempDir();
+  ASSERT_FALSE(dir.empty());
+  const std::string prefix = dir + "/prefix";
+  AppRun install = RunShell(std::string("\"") + HOLLOW_CMAKE_COMMAND + "\" --install " +
+                            HOLLOW_BUILD_DIR + " --prefix " + prefix);
+  ASSERT_EQ(install.status, 0) << install.output;
+  ASSERT_TRUE(std::filesystem::exists(prefix + "/bin/hollow-server"));
+  ASSERT_TRUE(std::filesystem::exists(prefix + "/share/hollow/content/scenes.json"));
+
+  const std::string hollow = "env -u HOLLOW_CONTENT_DIR " + prefix + "/bin/hollow";
+  const std::string args = " --headless --scene 1 --seconds 0.5 --data-dir " + dir + "/data";
+  AppRun r = RunShell(hollow + args);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output.find("error: "), std::string::npos) << r.output;
+  EXPECT_EQ(RunShell(prefix + "/bin/hollow-server --help").status, 0);
+
+  std::filesystem::create_directories(dir + "/empty");
+  AppRun elsewhere =
+      RunShell("HOLLOW_CONTENT_DIR=" + dir + "/empty " + prefix + "/bin/hollow" + args);
+  EXPECT_EQ(elsewhere.status, 2) << elsewhere.output;
+  EXPECT_NE(elsewhere.output.find("HOLLOW_CONTENT_DIR is " + dir + "/empty, which holds no"),
+            std::string::npos)
+      << elsewhere.output;
+
+  std::filesystem::remove_all(prefix + "/share");
+  AppRun gone = RunShell(hollow + args);
+  EXPECT_EQ(gone.status, 2) << gone.output;
+  EXPECT_NE(gone.output.find("no content folder beside " + prefix + "/bin/hollow"),
+            std::string::npos)
+      << gone.output;
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
