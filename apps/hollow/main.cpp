@@ -73,8 +73,8 @@ int main(int argc, char** argv) {
       .Text("--input", &run.input, "a file of scripted input")
       .Text("--data-dir", &dataDir, "a folder")
       .Flag("--fullscreen", &run.window.fullScreen)
-      .Value("--size", "WIDTHxHEIGHT in pixels, e.g. 1280x720",
-             [&](std::string_view text) { return ReadSize(text, run.window); })
+      .Read("--size", "WIDTHxHEIGHT in pixels, e.g. 1280x720",
+            [&](std::string_view text) { return ReadSize(text, run.window); })
       .Text("--screenshot", &run.screenshot, "a file name");
   switch (args.Parse(argc, argv)) {
     case hollow::ArgParser::Outcome::Help:

@@ -10,7 +10,7 @@ ArgParser& ArgParser::Flag(std::string name, bool* out) {
 }
 
 ArgParser& ArgParser::Text(std::string name, std::string* out, std::string what) {
-  return Value(std::move(name), std::move(what), [out](std::string_view text) {
+  return Read(std::move(name), std::move(what), [out](std::string_view text) {
     if (text.empty()) return false;
     *out = std::string(text);
     return true;
@@ -19,15 +19,15 @@ ArgParser& ArgParser::Text(std::string name, std::string* out, std::string what)
 
 ArgParser& ArgParser::Number(std::string name, double lo, double hi, double* out,
                              std::string what) {
-  return Value(std::move(name), std::move(what), [lo, hi, out](std::string_view text) {
+  return Read(std::move(name), std::move(what), [lo, hi, out](std::string_view text) {
     std::optional<double> v = ReadNumber(text, lo, hi);
     if (v) *out = *v;
     return v.has_value();
   });
 }
 
-ArgParser& ArgParser::Value(std::string name, std::string what,
-                            std::function<bool(std::string_view)> read) {
+ArgParser& ArgParser::Read(std::string name, std::string what,
+                           std::function<bool(std::string_view)> read) {
   return Add({std::move(name), std::move(what), std::move(read), nullptr});
 }
 

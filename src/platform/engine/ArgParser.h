@@ -30,12 +30,12 @@ class ArgParser {
   ArgParser& Flag(std::string name, bool* out);
   /// `name TEXT`, any text that is not empty. `what` completes "NAME needs ...".
   ArgParser& Text(std::string name, std::string* out, std::string what);
-  /// `name N`, a whole decimal number from `lo` to `hi`.
+  /// `name N`, a whole decimal number from `lo` to `hi` (both within int64_t).
   template <class T>
   ArgParser& Int(std::string name, T lo, T hi, T* out, std::string what) {
-    static_assert(std::is_integral_v<T> && (std::is_signed_v<T> || sizeof(T) < sizeof(int64_t)));
-    return Value(std::move(name), std::move(what), [lo, hi, out](std::string_view text) {
-      std::optional<int64_t> v = ReadInt(text, lo, hi);
+    static_assert(std::is_integral_v<T> && !std::is_same_v<T, bool>);
+    return Read(std::move(name), std::move(what), [lo, hi, out](std::string_view text) {
+      std::optional<int64_t> v = ReadInt(text, static_cast<int64_t>(lo), static_cast<int64_t>(hi));
       if (v) *out = static_cast<T>(*v);
       return v.has_value();
     });
@@ -43,7 +43,7 @@ class ArgParser {
   /// `name X`, a finite decimal number from `lo` to `hi`.
   ArgParser& Number(std::string name, double lo, double hi, double* out, std::string what);
   /// `name VALUE`, read by `read`, which stores it and returns false when it is bad.
-  ArgParser& Value(std::string name, std::string what, std::function<bool(std::string_view)> read);
+  ArgParser& Read(std::string name, std::string what, std::function<bool(std::string_view)> read);
 
   /// Reads argv[1..argc).
   Outcome Parse(int argc, const char* const* argv);

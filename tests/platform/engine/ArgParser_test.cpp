@@ -15,6 +15,7 @@ struct Parsed {
   std::string scene;
   int32_t mode = -1;
   uint16_t port = 0;
+  size_t bytes = 0;
   double seconds = -1;
   int width = 0, height = 0;
   ArgParser args;
@@ -24,8 +25,9 @@ struct Parsed {
         .Text("--scene", &scene, "a scene name")
         .Int<int32_t>("--mode", 0, 3, &mode, "a mode from 0 to 3")
         .Int<uint16_t>("--port", 1, 65535, &port, "a port number from 1 to 65535")
+        .Int<size_t>("--bytes", 1, size_t{1} << 40, &bytes, "a size in bytes")
         .Number("--seconds", 0, 86400, &seconds, "a number of seconds from 0 to 86400")
-        .Value("--size", "WIDTHxHEIGHT", [this](std::string_view text) {
+        .Read("--size", "WIDTHxHEIGHT", [this](std::string_view text) {
           size_t x = text.find('x');
           if (x == std::string_view::npos) return false;
           auto w = ArgParser::ReadInt(text.substr(0, x), 1, 16384);
@@ -41,7 +43,7 @@ struct Parsed {
 TEST(ArgParser, GoodArgumentsAreReadIntoTheirOptions) {
   Parsed p;
   ASSERT_EQ(p.args.Parse({"--scene", "Menu", "--headless", "--mode", "3", "--port", "65535",
-                          "--seconds", "0.5", "--size", "320x200"}),
+                          "--seconds", "0.5", "--size", "320x200", "--bytes", "1099511627776"}),
             ArgParser::Outcome::Run)
       << p.args.error();
   EXPECT_TRUE(p.headless);
@@ -51,6 +53,7 @@ TEST(ArgParser, GoodArgumentsAreReadIntoTheirOptions) {
   EXPECT_DOUBLE_EQ(p.seconds, 0.5);
   EXPECT_EQ(p.width, 320);
   EXPECT_EQ(p.height, 200);
+  EXPECT_EQ(p.bytes, size_t{1} << 40);
   EXPECT_TRUE(p.args.given("--seconds"));
   EXPECT_TRUE(p.args.given("--headless"));
 
@@ -110,6 +113,7 @@ TEST(ArgParser, EachBadArgumentGivesOneLineNamingIt) {
       {{"--seconds", "0x10"}, "--seconds needs a number of seconds from 0 to 86400, not \"0x10\""},
       {{"--seconds", "1e9"}, "--seconds needs a number of seconds from 0 to 86400, not \"1e9\""},
       {{"--seconds", "2s"}, "--seconds needs a number of seconds from 0 to 86400, not \"2s\""},
+      {{"--bytes", "1099511627777"}, "--bytes needs a size in bytes, not \"1099511627777\""},
       {{"--size", "800x"}, "--size needs WIDTHxHEIGHT, not \"800x\""},
       {{"--size", "0x600"}, "--size needs WIDTHxHEIGHT, not \"0x600\""},
       {{"--headless", "--seconds"}, "--seconds needs a number of seconds from 0 to 86400"},
