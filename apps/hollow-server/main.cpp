@@ -1,14 +1,14 @@
 // hollow-server: the room service on its own, over ENet.
-//   hollow-server --port P [--max-rooms N]
+//   hollow-server --port P [--max-rooms N]   (--help for more)
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
-#include <string_view>
 
+#include "platform/engine/ArgParser.h"
 #include "platform/engine/Log.h"
 #include "platform/net/EnetServerTransport.h"
 #include "platform/net/ServiceHost.h"
@@ -21,51 +21,38 @@ void OnSignal(int) {
   g_stop = 1;
 }
 
-constexpr const char* kUsage = "usage: hollow-server --port P [--max-rooms N]";
-
-int Fail(const std::string& why) {
-  std::cerr << "hollow-server: " << why << " (" << kUsage << ")\n";
-  return 2;
+std::string Usage() {
+  return "usage: hollow-server --port P [--max-rooms N]\n"
+         "       hollow-server --help\n"
+         "\n"
+         "  --port P         the UDP port to listen on, 1..65535\n"
+         "  --max-rooms N    rooms open at once, 1..1000000 (" +
+         std::to_string(hollow::net::ServiceLimits{}.maxRooms) + ")\n";
 }
 
-/// A whole decimal number in [lo, hi], nothing else.
-bool ParseInt(std::string_view text, long lo, long hi, long& out) {
-  if (text.empty() || text.size() > 10) return false;
-  long v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
-  }
-  if (v < lo || v > hi) return false;
-  out = v;
-  return true;
+int Fail(const std::string& why) {
+  std::cerr << "hollow-server: " << why << " (hollow-server --help shows the usage)\n";
+  return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  long port = -1;
+  uint16_t port = 0;
   hollow::net::ServiceConfig config;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (arg == "--port" || arg == "--max-rooms") {
-      if (i + 1 >= argc) return Fail(std::string(arg) + " needs a value");
-      std::string_view value = argv[++i];
-      long v = 0;
-      if (arg == "--port") {
-        if (!ParseInt(value, 1, 65535, v))
-          return Fail("--port '" + std::string(value) + "' is not a port number in 1..65535");
-        port = v;
-      } else {
-        if (!ParseInt(value, 1, 1000000, v))
-          return Fail("--max-rooms '" + std::string(value) + "' is not a number in 1..1000000");
-        config.limits.maxRooms = static_cast<int>(v);
-      }
-    } else {
-      return Fail("unknown argument '" + std::string(arg) + "'");
-    }
+  hollow::ArgParser args;
+  args.Int<uint16_t>("--port", 1, 65535, &port, "a port number from 1 to 65535")
+      .Int("--max-rooms", 1, 1000000, &config.limits.maxRooms, "a number from 1 to 1000000");
+  switch (args.Parse(argc, argv)) {
+    case hollow::ArgParser::Outcome::Help:
+      std::cout << Usage();
+      return 0;
+    case hollow::ArgParser::Outcome::Bad:
+      return Fail(args.error());
+    case hollow::ArgParser::Outcome::Run:
+      break;
   }
-  if (port < 0) return Fail("--port is missing");
+  if (!args.given("--port")) return Fail("--port is missing");
 
   hollow::Log log;
   log.SetSink([](const hollow::LogEntry& e) {
@@ -73,7 +60,7 @@ int main(int argc, char** argv) {
   });
 
   hollow::net::EnetServerOptions options;
-  options.port = static_cast<uint16_t>(port);
+  options.port = port;
   // Room above the service's limit, so the peers past it hear why they are refused.
   options.maxPeers = static_cast<size_t>(config.limits.maxPeers) + 16;
   std::string error;

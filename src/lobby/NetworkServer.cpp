@@ -32,12 +32,17 @@ void NetworkServer::CreateRoom(std::string name, net::RoomOptions options) {
 void NetworkServer::StartOfflineGame() {
   NetworkOfflineRoom* form = offlineRoom.get();
   if (!form || !form->Map || isPressedbutton) return;
-  auto& client = net::NetClient::Of(*world());
-  if (client.isConnected()) client.Disconnect();
   isPressedbutton = true;
-  client.SetOfflineMode(true);
-  const hollow::Map map = *form->Map;
+  const hollow::Map map = *form->Map;  // the form may change as the connection does
   int32_t mode = form->gameMode ? form->gameMode->value : 0;
+  OpenOfflineRoom(net::NetClient::Of(*world()), map, mode);
+  ShowLoadingScreen();
+}
+
+void NetworkServer::OpenOfflineRoom(net::NetClient& client, const Map& map, int32_t mode) {
+  if (client.isConnected()) client.Disconnect();
+  client.SetOfflineMode(true);
+  // Nobody reads these in an offline room; a placeholder keeps all five keys present.
   const std::string placeholder = "x";
   namespace keys = session::keys;
   net::RoomOptions options;
@@ -48,13 +53,8 @@ void NetworkServer::StartOfflineGame() {
                               {std::string(keys::mode), Value(mode)}};
   options.maxPlayers = 1;
   for (auto key : session::kLobbyKeys) options.lobbyKeys.emplace_back(key);
-  if (NetworkServer* server = instance) {
-    server->CreateRoom("roomlocaloffline", std::move(options));
-  } else {
-    CreateRoom("roomlocaloffline", std::move(options));
-  }
+  client.CreateRoom("roomlocaloffline", std::move(options));
   client.LoadLevel(map.m_MapSceneID);
-  ShowLoadingScreen();
 }
 
 void NetworkServer::ShowLoadingScreen() {

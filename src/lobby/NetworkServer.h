@@ -11,6 +11,9 @@
 namespace hollow {
 
 class NetworkOfflineRoom;
+namespace net {
+class NetClient;
+}
 
 class NetworkServer : public Behaviour, public net::NetCallbacks {
   HOLLOW_COMPONENT(NetworkServer, Behaviour)
@@ -27,6 +30,11 @@ class NetworkServer : public Behaviour, public net::NetCallbacks {
   void StartOfflineGame();
   void ShowLoadingScreen();
   void LocalPlayerisReady(bool ready);
+
+  /// The offline start itself: a local room for one player on `map` in `mode` (all five
+  /// lobby keys present), then the map's scene loading. The start button and the
+  /// headless driver both begin a practice game with it.
+  static void OpenOfflineRoom(net::NetClient& client, const Map& map, int32_t mode);
 
  protected:
   void Awake() override;

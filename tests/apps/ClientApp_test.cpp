@@ -139,7 +139,8 @@ TEST_F(ClientAppTest, BadWindowArgumentsExitTwoWithTheReason) {
       {"--size 800x", "--size needs WIDTHxHEIGHT"},
       {"--screenshot", "--screenshot needs a file name"},
       {"--screenshot shot.png", "--screenshot needs --seconds S"},
-      {"--offline --map 0 --mode 3", "--offline, --map, --mode and --input run with --headless"},
+      {"--offline --map 0 --mode 3", "--offline, --map and --mode run with --headless"},
+      {"--scene Menu --input walk.txt", "--input runs with --headless"},
       {"--headless --scene Menu --seconds 1 --screenshot shot.png", "need a window"},
       {"--headless --scene Menu --seconds 1 --fullscreen", "need a window"},
   };

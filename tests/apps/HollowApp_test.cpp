@@ -17,14 +17,19 @@ struct AppRun {
   std::string output;
 };
 
-AppRun RunHollow(const std::string& args) {
-  std::string cmd = std::string(HOLLOW_BUILD_DIR) + "/hollow " + args + " 2>&1";
+// Runs a shell command line; its stdout and stderr together.
+AppRun RunShell(const std::string& command) {
+  std::string cmd = command + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   std::string out;
   std::array<char, 4096> buf;
   while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
   int status = pclose(p);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+AppRun RunHollow(const std::string& args) {
+  return RunShell(std::string(HOLLOW_BUILD_DIR) + "/hollow " + args);
 }
 
 TEST(HollowAppTest, RunsASceneHeadlessWithItsOwnDataFolder) {
@@ -55,11 +60,35 @@ TEST(HollowAppTest, BadArgumentsExitTwoWithOneReason) {
       {"--headless --offline --map 0", "--offline needs --mode"},
       {"--headless --map 0 --mode 3 --scene Menu", "--map and --mode need --offline"},
       {"--headless --offline --map 0 --mode 3 --scene Menu", "drop --scene"},
+      {"--headless --scene 9 --seconds 1", "no scene with build index 9 in content/scenes.json"},
+      {"--headless --scene -1 --seconds 1", "no scene with build index -1"},
+      {"--headless --scene Menu --seconds 1 --seconds 2", "--seconds is given twice"},
+      {"--headless --scene Menu --input /nonexistent/walk.txt", "cannot be read"},
+      {"--headless --scene --seconds 1", "--scene needs a scene name"},
   };
   for (const auto& c : cases) {
     AppRun r = RunHollow(c.args);
     EXPECT_EQ(r.status, 2) << c.args;
     EXPECT_NE(r.output.find(c.reason), std::string::npos) << c.args << "\n" << r.output;
+  }
+}
+
+TEST(HollowAppTest, HelpPrintsTheUsageOfEachAppAndExitsZero) {
+  struct Case {
+    const char* app;
+    std::vector<std::string> options;  // each must be explained
+  } cases[] = {
+      {"hollow", {"--headless", "--scene", "--offline", "--input", "--screenshot", "--data-dir"}},
+      {"hollow-server", {"--port", "--max-rooms"}},
+  };
+  for (const auto& c : cases) {
+    for (const char* help : {" --help", " -h"}) {
+      AppRun r = RunShell(std::string(HOLLOW_BUILD_DIR) + "/" + c.app + help);
+      EXPECT_EQ(r.status, 0) << c.app << help << "\n" << r.output;
+      EXPECT_EQ(r.output.rfind(std::string("usage: ") + c.app + " ", 0), 0u) << r.output;
+      for (const auto& option : c.options)
+        EXPECT_NE(r.output.find("  " + option + " "), std::string::npos) << option << r.output;
+    }
   }
 }
 
@@ -131,6 +160,60 @@ TEST(HollowAppTest, ScriptedInputDrivesTheCharacterAndReportsIt) {
   AppRun bad = RunHollow("--headless --offline --map 0 --mode 3 --seconds 2 --input " + script);
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.output.find("line 2"), std::string::npos) << bad.output;
+  std::filesystem::remove_all(dir);
+}
+
+// The menu by its build index, driven by scripted input as a player would: Offline
+// Practice, the first map (House), Start.
+TEST(HollowAppTest, ScriptedInputDrivesTheMenuIntoAnOfflineGame) {
+  std::string dir = TempDir();
+  ASSERT_FALSE(dir.empty());
+  std::string script = dir + "/menu.txt";
+  std::ofstream(script) << "0.2 click OfflinePracticeButton\n"
+                           "0.4 click Canvas/OfflinePanel/MapPicker/Scroll/Maps/MapButton\n"
+                           "0.6 click Canvas/OfflinePanel/StartButton\n";
+  AppRun r =
+      RunHollow("--headless --scene 1 --seconds 14 --input " + script + " --data-dir " + dir);
+  EXPECT_EQ(r.status, 0) << r.output;
+  auto at = InOrder(r.output, {"STOP CİNEMATİC", "Crateplayer Corontina", "player position "});
+  for (size_t p : at) EXPECT_NE(p, std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("click skipped"), std::string::npos) << r.output;
+  std::filesystem::remove_all(dir);
+}
+
+// `cmake --install` into a prefix of its own: the programs there find the content
+// installed beside them, not the sources; HOLLOW_CONTENT_DIR still overrides.
+TEST(HollowAppTest, AnInstalledGameRunsFromItsPrefix) {
+  std::string dir = TempDir();
+  ASSERT_FALSE(dir.empty());
+  const std::string prefix = dir + "/prefix";
+  AppRun install = RunShell(std::string("\"") + HOLLOW_CMAKE_COMMAND + "\" --install " +
+                            HOLLOW_BUILD_DIR + " --prefix " + prefix);
+  ASSERT_EQ(install.status, 0) << install.output;
+  ASSERT_TRUE(std::filesystem::exists(prefix + "/bin/hollow-server"));
+  ASSERT_TRUE(std::filesystem::exists(prefix + "/share/hollow/content/scenes.json"));
+
+  const std::string hollow = "env -u HOLLOW_CONTENT_DIR " + prefix + "/bin/hollow";
+  const std::string args = " --headless --scene 1 --seconds 0.5 --data-dir " + dir + "/data";
+  AppRun r = RunShell(hollow + args);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output.find("error: "), std::string::npos) << r.output;
+  EXPECT_EQ(RunShell(prefix + "/bin/hollow-server --help").status, 0);
+
+  std::filesystem::create_directories(dir + "/empty");
+  AppRun elsewhere =
+      RunShell("HOLLOW_CONTENT_DIR=" + dir + "/empty " + prefix + "/bin/hollow" + args);
+  EXPECT_EQ(elsewhere.status, 2) << elsewhere.output;
+  EXPECT_NE(elsewhere.output.find("HOLLOW_CONTENT_DIR is " + dir + "/empty, which holds no"),
+            std::string::npos)
+      << elsewhere.output;
+
+  std::filesystem::remove_all(prefix + "/share");
+  AppRun gone = RunShell(hollow + args);
+  EXPECT_EQ(gone.status, 2) << gone.output;
+  EXPECT_NE(gone.output.find("no content folder beside " + prefix + "/bin/hollow"),
+            std::string::npos)
+      << gone.output;
   std::filesystem::remove_all(dir);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/engine/DataDir.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <system_error>
 
@@ -11,10 +13,21 @@ const char* Get(const EnvLookup& env, const char* name) {
   return v && *v ? v : nullptr;
 }
 
+const char* FromEnvironment(const char* name) {
+  return std::getenv(name);
+}
+
+// The running program's own file; empty when the system does not say.
+std::filesystem::path ProgramPath() {
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path() : self;
+}
+
 }  // namespace
 
 std::filesystem::path DataDir(Log& log) {
-  return DataDir([](const char* name) { return std::getenv(name); }, log);
+  return DataDir(FromEnvironment, log);
 }
 
 std::filesystem::path DataDir(const EnvLookup& env, Log& log) {
@@ -40,6 +53,33 @@ std::filesystem::path DataDir(const EnvLookup& env, Log& log) {
     return {};
   }
   return dir;
+}
+
+std::filesystem::path ContentDir(std::string& error) {
+  return ContentDir(FromEnvironment, ProgramPath(), error);
+}
+
+std::filesystem::path ContentDir(const EnvLookup& env, const std::filesystem::path& program,
+                                 std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (const char* own = Get(env, "HOLLOW_CONTENT_DIR")) {
+    if (fs::is_regular_file(fs::path(own) / "scenes.json", ec)) return own;
+    error = std::string("HOLLOW_CONTENT_DIR is ") + own + ", which holds no scenes.json";
+    return {};
+  }
+  if (program.empty()) {
+    error = "cannot tell where the game is installed; set HOLLOW_CONTENT_DIR to its content folder";
+    return {};
+  }
+  const fs::path bin = program.parent_path();
+  const fs::path candidates[] = {bin / ".." / "share" / "hollow" / "content", bin / "content"};
+  for (const fs::path& dir : candidates)
+    if (fs::is_regular_file(dir / "scenes.json", ec)) return dir.lexically_normal();
+  error = "no content folder beside " + program.string() + " (looked for " +
+          candidates[0].lexically_normal().string() + " and " + candidates[1].string() +
+          "); set HOLLOW_CONTENT_DIR to the game's content folder";
+  return {};
 }
 
 }  // namespace hollow

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/engine/DataDir.h"
 #include "platform/engine/SceneEvent.h"
 #include "platform/engine/SceneManager.h"
 
@@ -68,9 +69,12 @@ static Prefs OpenPrefs(const std::string& where, Log& log) {
 
 World::World(WorldOptions options)
     : options_(std::move(options)), prefs_(OpenPrefs(options_.prefs, log_)) {
-  contentDir_ = options_.contentDir.empty() ? std::string(HOLLOW_CONTENT_DIR) : options_.contentDir;
-  if (const char* env = std::getenv("HOLLOW_CONTENT_DIR"); env && options_.contentDir.empty())
-    contentDir_ = env;
+  contentDir_ = options_.contentDir;
+  if (contentDir_.empty()) {
+    std::string error;
+    contentDir_ = ContentDir(error).string();
+    if (contentDir_.empty()) log_.Error("World: " + error);
+  }
   Scope scope(this);
   scenes_ = std::make_unique<SceneManager>(*this);
 }

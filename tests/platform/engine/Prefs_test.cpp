@@ -481,5 +481,63 @@ TEST(DataDirTest, DefaultStoreLivesInTheDataFolder) {
   EXPECT_TRUE(log.entries().empty()) << Dump(log);
 }
 
+// The content folder from the program's place: installed, in the build tree, or the
+// environment's override; a folder counts only with its build list in it.
+TEST(ContentDirTest, IsFoundBesideTheProgramOrWhereTheEnvironmentSays) {
+  TempDir tmp;
+  const fs::path root = tmp.path();
+  for (const char* dir : {"prefix/bin", "prefix/share/hollow/content", "build/content", "elsewhere",
+                          "bare/bin", "bare/share/hollow/content"})
+    fs::create_directories(root / dir);
+  for (const char* list : {"prefix/share/hollow/content", "build/content", "elsewhere"})
+    WriteBytes(root / list / "scenes.json", "{}");
+  struct Case {
+    const char* name;
+    std::string env;  // HOLLOW_CONTENT_DIR; empty: unset
+    fs::path program;
+    std::string expected;  // empty: none, with `error` containing `why`
+    std::string why;
+  };
+  const Case cases[] = {
+      {"installed", "", root / "prefix/bin/hollow",
+       (root / "prefix/share/hollow/content").string()},
+      {"build tree", "", root / "build/hollow", (root / "build/content").string()},
+      {"override", (root / "elsewhere").string(), root / "prefix/bin/hollow",
+       (root / "elsewhere").string()},
+      {"override without a build list", (root / "bare").string(), root / "prefix/bin/hollow", "",
+       "HOLLOW_CONTENT_DIR is " + (root / "bare").string() + ", which holds no scenes.json"},
+      {"installed folder without a build list", "", root / "bare/bin/hollow", "",
+       "no content folder beside " + (root / "bare/bin/hollow").string() + " (looked for " +
+           (root / "bare/share/hollow/content").string() + " and "},
+      {"program unknown", "", fs::path(), "", "set HOLLOW_CONTENT_DIR"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    const fs::path dir = ContentDir(
+        [&](const char* name) {
+          return std::string(name) == "HOLLOW_CONTENT_DIR" && !c.env.empty() ? c.env.c_str()
+                                                                             : nullptr;
+        },
+        c.program, error);
+    EXPECT_EQ(dir.string(), c.expected);
+    if (c.expected.empty()) {
+      EXPECT_NE(error.find(c.why), std::string::npos) << error;
+    } else {
+      EXPECT_EQ(error, "");
+    }
+  }
+}
+
+// This very test program runs in the build tree and finds the sources' content there.
+TEST(ContentDirTest, TheRunningProgramFindsTheGamesContent) {
+  const char* before = std::getenv("HOLLOW_CONTENT_DIR");
+  if (before && *before) GTEST_SKIP() << "HOLLOW_CONTENT_DIR is set";
+  std::string error;
+  const fs::path dir = ContentDir(error);
+  ASSERT_FALSE(dir.empty()) << error;
+  EXPECT_TRUE(fs::equivalent(dir, HOLLOW_CONTENT_DIR)) << dir;
+}
+
 }  // namespace
 }  // namespace hollow

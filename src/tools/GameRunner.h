@@ -1,0 +1,78 @@
+#pragma once
+// Runs the game: a World with the services the game has from the start, a scene of
+// the build list or an offline practice game in it, and its frames, fixed (headless:
+// as fast as the machine allows, the same every run) or in real time (a window). The
+// apps are this plus their arguments; tests and soak runs start the game the same way.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "lobby/MapData.h"
+#include "platform/engine/World.h"
+#include "platform/render/Window.h"
+
+namespace hollow {
+
+/// What one run starts and for how long.
+struct GameRunOptions {
+  /// A scene of the build list, by name ("Menu") or build index ("1"). Empty in a window:
+  /// the menu.
+  std::string scene;
+  /// Instead of a scene: an offline practice game on the map of this identifier.
+  std::optional<int32_t> offlineMap;
+  int32_t mode = 0;  ///< the offline room's "mode", 0..3
+  /// Game seconds of fixed frames (headless, screenshots); real seconds in a window,
+  /// where none means until the window closes.
+  std::optional<double> seconds;
+  /// A file of scripted input; empty: none. Its report is printed at the end.
+  std::string input;
+  WindowOptions window;
+  std::string screenshot;  ///< a PNG of the last frame, after `seconds` in a hidden window
+};
+
+class GameRunner {
+ public:
+  /// Exit statuses of the runs.
+  static constexpr int kDone = 0;
+  static constexpr int kFailed = 1;    ///< it ran, but its result could not be written
+  static constexpr int kBadStart = 2;  ///< nothing ran; `error` says why
+
+  /// A run without a window: the log on stderr, and with scripted input the report of
+  /// the local character on stdout.
+  static int RunHeadless(const GameRunOptions& options, std::string& error);
+  /// A run in a window. The window opens first, so without a display nothing else is
+  /// touched. With a screenshot, fixed frames as headless, then the picture.
+  static int RunWindowed(const GameRunOptions& options, std::string& error);
+
+  /// Sets `world` up: its log printed to stderr, physics, network, screen, navigation
+  /// (its bakes kept in the data folder, so a map bakes once per change of its
+  /// geometry) and sound, with a device only when `sound`.
+  GameRunner(World& world, bool sound);
+
+  /// Loads a scene of the build list by name or build index; false with `error` when
+  /// there is no such scene or it is broken.
+  bool LoadScene(std::string_view scene, std::string& error);
+  /// The map of identifier `id` in the catalogue of content/scenes.json, its scene
+  /// checked against the build list.
+  std::optional<Map> FindMap(int32_t id, std::string& error);
+  /// Begins an offline practice game on the map of identifier `id` in `mode`, as the
+  /// menu's offline form does.
+  bool StartOffline(int32_t id, int32_t mode, std::string& error);
+
+  /// Fixed frames of 1/60 s for `seconds` more of game time; the game may hold its
+  /// clock, so it stops anyway after `seconds` + 600 s of real time. Pumps `window`'s
+  /// events when there is one.
+  void RunFixed(double seconds, Window* window = nullptr);
+  /// Frames of real time until `window` is asked to close or, when given, `seconds` of
+  /// real time have passed since the World started.
+  void RunRealtime(Window& window, std::optional<double> seconds);
+
+ private:
+  bool Start(const GameRunOptions& options, std::string& error);
+
+  World& world_;
+};
+
+}  // namespace hollow
