@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/engine/SceneManager.h"
 #include "platform/engine/Utf8.h"
 #include "platform/nav/NavWorld.h"
 #include "platform/physics/CharacterController.h"
@@ -187,12 +188,13 @@ const char* const kVerbs = "key, click, look, joystick, print, place, aim, type,
 }  // namespace
 
 struct ScriptedInput::Walk {
-  Walk(const ScriptedCommand& c, Object* object)
-      : target(c.target), object(object), steer(CentreOf(*object), c.limit) {}
+  explicit Walk(const ScriptedCommand& c)
+      : target(c.target), steer(Vec3(0), c.limit), line(c.line) {}
   std::string target;  // as the script names it
-  ObjectRef object;    // followed while it lives
+  ObjectRef object;    // found once the character is there, followed while it lives
   WalkTo steer;
-  bool started = false;  // planned once a character was there
+  bool started = false;  // planned
+  int line;
 };
 
 std::optional<std::vector<ScriptedCommand>> ScriptedInput::Parse(std::string_view text,
@@ -531,19 +533,7 @@ void ScriptedInput::Type(const ScriptedCommand& c) {
 
 void ScriptedInput::StartWalk(const ScriptedCommand& c) {
   if (walk_) EndWalk(WalkTo::OutcomeName(WalkTo::Outcome::Timeout));
-  Object* o = FindObject(world_, c.target);
-  if (!o) {
-    Warn(c, "no object \"" + c.target + "\" to walk to");
-    Say(TimeText(world_.time().time) + " walkto " + c.target + ": " +
-        WalkTo::OutcomeName(WalkTo::Outcome::Unreachable));
-    return;
-  }
-  walk_ = std::make_unique<Walk>(c, o);
-  NavWorld* nav = world_.system<NavWorld>();
-  if (!nav || !nav->mesh()) {
-    Warn(c, "no navigation mesh to walk on");
-    EndWalk(WalkTo::OutcomeName(WalkTo::Outcome::Unreachable));
-  }
+  walk_ = std::make_unique<Walk>(c);
 }
 
 void ScriptedInput::StepWalk() {
@@ -552,10 +542,27 @@ void ScriptedInput::StepWalk() {
   NavWorld* nav = world_.system<NavWorld>();
   const NavMesh* mesh = nav ? nav->mesh() : nullptr;
   PlayerController* pc = LocalCharacter(world_);
-  if (Object* o = w.object.get()) w.steer.SetTarget(CentreOf(*o));
   walkStick_ = {0, 0};
-  if (!pc || !mesh) {
-    // Until a character is there (it spawns a moment after the scene) the clock runs.
+  // Until the scene and its character are there (the character comes a moment after
+  // the scene) the clock runs; then the target is looked for.
+  if (!pc || world_.scenes().loading()) {
+    w.steer.Wait(dt);
+    if (!w.steer.walking()) EndWalk(WalkTo::OutcomeName(w.steer.outcome()));
+    return;
+  }
+  if (!w.object.wasSet()) {
+    Object* o = FindObject(world_, w.target);
+    if (!o || !mesh) {
+      world_.log().Warning(
+          "script line " + std::to_string(w.line) + ": " +
+          (o ? "no navigation mesh to walk on" : "no object \"" + w.target + "\" to walk to"));
+      EndWalk(WalkTo::OutcomeName(WalkTo::Outcome::Unreachable));
+      return;
+    }
+    w.object = o;
+  }
+  if (Object* o = w.object.get()) w.steer.SetTarget(CentreOf(*o));
+  if (!mesh) {
     w.steer.Wait(dt);
   } else {
     Vec3 feet = Feet(*pc);

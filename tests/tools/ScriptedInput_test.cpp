@@ -375,8 +375,6 @@ TEST_F(ScriptedInputTest, WithoutACharacterPlaceAimAndWalktoSaySoAndTheRunGoesOn
   const Case cases[] = {
       {"place 1 0 1 0", "no character to place; place skipped", ""},
       {"aim RunButton", "no character to aim; aim skipped", ""},
-      {"walkto Nowhere", "no object \"Nowhere\" to walk to", "walkto Nowhere: unreachable"},
-      {"walkto RunButton", "no navigation mesh to walk on", "walkto RunButton: unreachable"},
   };
   std::string script;
   for (const Case& c : cases) script += "0.1 " + c.command + "\n";
@@ -444,6 +442,18 @@ TEST_F(ScriptedCharacterTest, PlaceMovesTheCharacterThroughItsMoverAndTurnsIt) {
   EXPECT_TRUE(pc->isGrounded);
   EXPECT_EQ(heard->entered, std::vector<std::string>{"Player"});
   EXPECT_FALSE(pc->playerMoving);  // a placement is no run across the room
+}
+
+TEST_F(ScriptedCharacterTest, AWalkToNoObjectOrWithoutANavigationMeshIsUnreachable) {
+  PlayerController* pc = w.Spawn(test::kOpen);
+  ASSERT_NE(pc, nullptr);
+  Attach("0.05 walkto Nowhere\n0.1 walkto Floor\n");
+  w.Run(0.16f);
+  ASSERT_EQ(printed.size(), 2u);
+  EXPECT_EQ(printed[0].substr(printed[0].find(' ')), " walkto Nowhere: unreachable");
+  EXPECT_EQ(printed[1].substr(printed[1].find(' ')), " walkto Floor: unreachable");
+  EXPECT_TRUE(w.log().Contains("script line 1: no object \"Nowhere\" to walk to"));
+  EXPECT_TRUE(w.log().Contains("script line 2: no navigation mesh to walk on"));
 }
 
 TEST_F(ScriptedCharacterTest, AimTurnsTheCameraOntoTheCentreOfTheCollider) {
