@@ -1,6 +1,7 @@
 #pragma once
 // Scripted input for headless runs: a file of timed commands that play the part of
-// the player's fingers and keys, and the end-of-run report of the local character.
+// the player's fingers and keys, look at the game through reflection, and the
+// end-of-run report of the local character.
 //
 //   # seconds  command
 //   0.5 key down W          keys by their names in the key table
@@ -8,11 +9,25 @@
 //   2.5 click RunButton     a screen button, by its object name (or path)
 //   3.0 look 0.5 -0.25      a drag on the look area, in inches of screen
 //   3.5 joystick 0 1        the movement stick held at (h, v), each -1..1; 0 0 lets go
+//   4.0 print Door Door.speed       prints "4 Door Door.speed = 2" (any registered
+//                                   field; Transform.position and .eulerAngles too)
+//   4.5 place 1 0 -3 90     puts the character's origin there, facing 90 degrees
+//   5.0 aim Door            turns the camera onto the centre of Door's collider
+//   5.5 type NameField Ayla fills a text field and ends its edit, as Return does
+//   6.0 log day two         prints "6 day two"
+//   6.5 walkto Kitchen 20   walks there on the navigation mesh with the stick and
+//                           the look area; prints "T walkto Kitchen: arrived"
+//                           (or unreachable, or timeout after 20 s, 30 by default)
 //
-// "#" starts a comment; blank lines are skipped. Times are seconds of game time;
-// commands of the same time run in file order.
+// "#" at the start of a line or after a blank starts a comment; blank lines are
+// skipped. Times are seconds of game time; commands of the same time run in file
+// order. Objects are found when their command runs, so objects made during the run
+// (the monster) are found by name too. What print, log and walkto print goes to the
+// output (standard output unless set), where the app also prints its report.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,23 +36,44 @@
 #include "platform/engine/KeyCode.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/World.h"
+#include "tools/WalkTo.h"
 
 namespace hollow {
 
 struct ScriptedCommand {
-  enum class Kind : uint8_t { KeyDown, KeyUp, Click, Look, Joystick };
+  enum class Kind : uint8_t {
+    KeyDown,
+    KeyUp,
+    Click,
+    Look,
+    Joystick,
+    Print,
+    Place,
+    Aim,
+    Type,
+    Log,
+    WalkTo
+  };
   double seconds = 0;
   Kind kind = Kind::KeyDown;
   KeyCode key = KeyCode::None;  ///< KeyDown, KeyUp
-  std::string target;           ///< Click: the button's object name or path
+  std::string target;           ///< Click, Print, Aim, Type, WalkTo: an object's name or path
+  std::string component;        ///< Print: the component's type name
+  std::string field;            ///< Print: the field's name
+  std::string text;             ///< Type, Log: the rest of the line
   Vec2 value{0, 0};             ///< Look: inches; Joystick: stick value
-  int line = 0;                 ///< 1-based line of the file
+  Vec3 position{0};             ///< Place: where the character's origin goes
+  float yaw = 0;                ///< Place: degrees, 0 facing +z, positive toward +x
+  double limit = WalkTo::kDefaultLimit;  ///< WalkTo: seconds
+  int line = 0;                          ///< 1-based line of the file
 };
 
 class ScriptedInput : public WorldSystem {
  public:
   /// Pointer id the scripted finger holds the stick with.
   static constexpr int32_t kStickPointer = 9001;
+  /// Where the lines of print, log and walkto go.
+  using Output = std::function<void(const std::string& line)>;
 
   /// The commands of `text`, ordered by time; nothing, with `error` naming the line
   /// ("line 3: ..."), when a line is malformed.
@@ -50,28 +86,54 @@ class ScriptedInput : public WorldSystem {
   /// Feeds `commands` into `world` from now on, as its game time passes.
   static ScriptedInput& Attach(World& world, std::vector<ScriptedCommand> commands);
   /// "player position X Y Z", "player stamina S", "player crouch true|false" for the
-  /// local character, or "player none".
+  /// local character, or "player none". The run is over: a walk still going reports
+  /// its timeout first.
   static std::vector<std::string> Report(World& world);
 
   ScriptedInput(World& world, std::vector<ScriptedCommand> commands);
+  ~ScriptedInput() override;
 
-  /// Every command has run.
-  bool finished() const { return next_ >= commands_.size(); }
+  /// Replaces the output (standard output, flushed line by line).
+  void SetOutput(Output output) { output_ = std::move(output); }
 
-  /// After each frame: runs what is due; its keys reach the next frame.
+  /// Every command has run and no walk is going.
+  bool finished() const { return next_ >= commands_.size() && !walk_; }
+
+  /// After each frame: runs what is due and steers a walk; its input reaches the next
+  /// frame.
   void LateFrame() override;
+  /// The run ends: a walk still going reports its timeout.
+  void EndRun();
 
  private:
+  struct Walk;
+
   void Run(const ScriptedCommand& c);
   void Click(const ScriptedCommand& c);
   void Look(const ScriptedCommand& c);
+  void Print(const ScriptedCommand& c);
+  void Place(const ScriptedCommand& c);
+  void Aim(const ScriptedCommand& c);
+  void Type(const ScriptedCommand& c);
+  void StartWalk(const ScriptedCommand& c);
+  void StepWalk();
+  void EndWalk(const char* outcome);
   void HoldStick();
+  void LetGoOfStick();
+  void DragLook(float inches);
+  void Say(const std::string& line);
+  void Warn(const ScriptedCommand& c, const std::string& what);
 
   World& world_;
   std::vector<ScriptedCommand> commands_;
   size_t next_ = 0;
-  Vec2 stick_{0, 0};     // the value the scripted finger holds the stick at
-  bool lookUp_ = false;  // a look drag waits to be released
+  Output output_;
+  Vec2 stick_{0, 0};        // the value the scripted finger holds the stick at
+  Vec2 walkStick_{0, 0};    // the value a walk holds it at, while one goes
+  bool stickDown_ = false;  // the scripted finger is on the stick
+  bool lookUp_ = false;     // a look drag waits to be released
+  bool dragging_ = false;   // a walk holds the look area down
+  std::unique_ptr<Walk> walk_;
 };
 
 }  // namespace hollow
