@@ -177,7 +177,7 @@ TEST_F(ControllerTest, StaminaIsSpentOnlyByARunFasterThanTheLimit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PlayerWorld fresh;
-    PlayerController* pc = fresh.Spawn(c.blocked ? Vec3(6, 0, 3.5f) : kOpen);
+    PlayerController* pc = fresh.Spawn(c.blocked ? Vec3(20, 0, -7.0f) : kOpen);
     ASSERT_NE(pc, nullptr);
     fresh.Frames(5);
     pc->m_stamina = 50;

@@ -73,6 +73,7 @@ inline std::string LevelScene() {
   objects.push_back(Box("PitBottom", {0, -21.5f, 22}, {8, 1, 8}));
   objects.push_back(Box("LowCeiling", {6, kFloorTop + kLowRoom + 0.2f, 6}, {4, 0.4f, 4}));
   objects.push_back(Box("HighCeiling", {-6, kFloorTop + kHighRoom + 0.2f, 6}, {4, 0.4f, 4}));
+  objects.push_back(Box("Wall", {20, kFloorTop + 1.5f, -6}, {6, 3, 1}));  // south face z -6.5
 
   json ui = {{"sensivitySlider", ref("slider")},
              {"jumpscares", {ref("jumpscare")}},

@@ -352,9 +352,20 @@ CollisionFlags CharacterController::Move(Vec3 motion) {
   Vec3 horizontal(motion.x, 0, motion.z);
   float lift = grounded_ && glm::length(horizontal) > kMinMove ? Sane(stepOffset, 0, full, 0) : 0;
   Mover::Result result = mover.Run(from, horizontal, motion.y, lift);
-  // A lift that ends higher without landing climbed what it should not have.
-  if (lift > 0 && !result.landed && result.pos.y > from.y + 1e-3f)
-    result = mover.Run(from, horizontal, motion.y, 0);
+  if (lift > 0) {
+    auto along = [&](const Mover::Result& r) {
+      Vec3 d = r.pos - from;
+      return std::sqrt(d.x * d.x + d.z * d.z);
+    };
+    // A lift that ends higher without landing climbed what it should not have; a
+    // lifted capsule that was stopped may have met a lintel the standing one passes under.
+    bool overclimbed = !result.landed && result.pos.y > from.y + 1e-3f;
+    bool stopped = along(result) < glm::length(horizontal) - kMinMove;
+    if (overclimbed || stopped) {
+      Mover::Result flat = mover.Run(from, horizontal, motion.y, 0);
+      if (overclimbed || along(flat) > along(result) + kMinMove) result = flat;
+    }
+  }
 
   Vec3 delta = result.pos - start;
   transform()->setPosition(transform()->position() + delta);

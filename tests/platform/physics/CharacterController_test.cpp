@@ -70,6 +70,22 @@ TEST_F(CharacterTest, ClimbsAStepUpToStepOffsetButNoHigher) {
   }
 }
 
+TEST_F(CharacterTest, WalksUnderALintelLowerThanItsStepLiftWouldReach) {
+  Floor();
+  // A wall across x = 2 with a doorway 1.4 m wide and 2.2 m high around z = 0: the
+  // standing capsule (2.16 m with its skin) fits, lifted by a step it would not.
+  Box("WallSouth", Vec3(2, 2, -5.7f), Vec3(0.2f, 4, 10));
+  Box("WallNorth", Vec3(2, 2, 5.7f), Vec3(0.2f, 4, 10));
+  Box("Lintel", Vec3(2, 3.1f, 0), Vec3(0.2f, 1.8f, 1.4f));
+  CharacterController* cc = Character("Walker", Vec3(0, 0, 0));
+  for (int i = 0; i < 40; ++i) {
+    cc->Move(Vec3(0.1f, -0.2f, 0));
+    Steps(1);
+  }
+  EXPECT_GT(cc->transform()->position().x, 3.0f);
+  EXPECT_NEAR(Feet(cc), 0, 0.02f);
+}
+
 TEST_F(CharacterTest, WalksUpSlopesWithinTheLimitAndStopsAtSteeperOnes) {
   Floor();
   struct Case {
