@@ -31,8 +31,9 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
 #include "platform/ui/UISystem.h"
-#include "tools/ScriptedInput.h"
 #include "session/vocabulary.h"
+#include "tools/ScriptedInput.h"
+#include "ui/LoadLevel.h"
 
 namespace {
 
@@ -192,7 +193,7 @@ int RunWindowed(const Options& opt, const WindowedOptions& win, bool secondsGive
 
   using Clock = std::chrono::steady_clock;
   Clock::time_point last = Clock::now();
-  while (!window->closeRequested()) {
+  while (!window->closeRequested() && !hollow::LoadLevel::quitRequested(world)) {
     window->PumpEvents(world.input());
     Clock::time_point now = Clock::now();
     world.Step(std::chrono::duration<float>(now - last).count());
