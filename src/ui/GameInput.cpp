@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/engine/Utf8.h"
+#include "platform/ui/Joystick.h"
 
 namespace hollow {
 namespace {
@@ -113,6 +114,13 @@ void GameInput::Awake() {
 
 void GameInput::Start() {
   if (GameInput* current = gameInput) current->LoadSettings();
+  // The scene's movement sticks read the keyboard through the bindings.
+  for (Joystick* stick : world()->FindObjectsOfType<Joystick>(true))
+    if (!stick->actionHook)
+      stick->actionHook = [](std::string_view action) {
+        GameInput* keys = GameInput::Key();
+        return keys && keys->GetKey(std::string(action));
+      };
 }
 
 KeyCode GameInput::FindKey(std::string action) {

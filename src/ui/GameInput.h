@@ -8,7 +8,9 @@
 // It is written to "<file>.new" and renamed over the old one, so a crash leaves
 // either the old file or the new one, never half of one. A file that is not such a
 // list (empty, binary, cut short, a line that is not name=code) is reported in one
-// line, renamed aside to "<file>.bad-<n>" and the defaults are used.
+// line, renamed aside to "<file>.bad-<n>" and the defaults are used. At its start it
+// also hands the scene's movement sticks their keys ("Forward", "Back", "Left",
+// "Right").
 
 #include <filesystem>
 #include <optional>
