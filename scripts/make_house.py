@@ -1678,14 +1678,14 @@ def settings_screens(p, quality_target):
         option_rows.append(dropdown(field[0].upper() + field[1:], [0.5, 1], (x, y),
                                     IDS.name(p + field)))
     graphics = full("Graphics", id=tabs[1][1], active=False, children=quality_buttons + option_rows + [
-        ui("FullScreenCaption", [0.5, 1], position=(-60, -600), size=(240, 80),
+        ui("FullScreenCaption", [0.5, 1], position=(-60, -700), size=(240, 80),
            components=[text("Full screen", 30, alignment=5)]),
-        toggle("FullScreen", [0.5, 1], (120, -600), [], IDS.name(p + "fullscreen")),
-        ui("VSyncCaption", [0.5, 1], position=(340, -600), size=(240, 80),
+        toggle("FullScreen", [0.5, 1], (120, -700), [], IDS.name(p + "fullscreen")),
+        ui("VSyncCaption", [0.5, 1], position=(340, -700), size=(240, 80),
            components=[text("V-Sync", 30, alignment=5)]),
-        toggle("VSync", [0.5, 1], (520, -600), [], IDS.name(p + "vSync")),
-        button("ApplyButton", [0.5, 1], (-170, -730), (300, 90), "APPLY", id=IDS.name(p + "apply")),
-        button("RevertButton", [0.5, 1], (170, -730), (300, 90), "REVERT", id=IDS.name(p + "revert")),
+        toggle("VSync", [0.5, 1], (520, -700), [], IDS.name(p + "vSync")),
+        button("ApplyButton", [0.5, 1], (-170, -790), (300, 90), "APPLY", id=IDS.name(p + "apply")),
+        button("RevertButton", [0.5, 1], (170, -790), (300, 90), "REVERT", id=IDS.name(p + "revert")),
     ])
 
     key_rows = []
@@ -1770,7 +1770,7 @@ def canvas():
         ui("TipText", [0.5, 0.5], position=(0, -150), size=(1100, 70), components=[text("", 34)]),
     ])
     spectator = full("SpectatorPanel", id=IDS.name("spectatorPanel"), active=False, children=[
-        ui("SpectatingLabel", [0.5, 1], position=(0, -60), size=(900, 70),
+        ui("SpectatingLabel", [0.5, 1], position=(0, -60), size=(700, 70),
            components=[text("SPECTATING", 40, (0.8, 0.2, 0.15))]),
         button("NextCameraButton", [1, 0], (-200, 140), (300, 120), "NEXT", on_click=[
             {"target": "director", "component": "PlayerManager", "operation": "ChangeSpectatorCam"}]),
@@ -1804,9 +1804,9 @@ def canvas():
     # Players and chat: two buttons in the top left corner open their panels; chat lines
     # show in the left column whether the chat panel is open or not.
     hud_bar = [
-        button("PlayersButton", [0, 1], (130, -70), (200, 90), "PLAYERS",
+        button("PlayersButton", [0, 1], (30, -30), (200, 90), "PLAYERS",
                on_click=[call("canvas", "UIevent", "Active")]),
-        button("ChatButton", [0, 1], (345, -70), (200, 90), "CHAT",
+        button("ChatButton", [0, 1], (245, -30), (200, 90), "CHAT",
                on_click=[call("canvas", "UIevent", "ChatActive")]),
     ]
     tab_menu = ui("TabMenu", [0.5, 0.5], size=(700, 620), id=IDS.name("tabMenu"), active=False,

@@ -105,7 +105,21 @@ std::string QualitySettingsMenu::PresetName(const std::string& levelName) {
 }
 
 void QualitySettingsMenu::Awake() {
-  resolutionsList = Screen::Of(*world()).resolutions();
+  const Screen& screen = Screen::Of(*world());
+  resolutionsList = screen.resolutions();
+  // A window of a size the display does not list keeps its size on "Apply".
+  const bool listed =
+      std::any_of(resolutionsList.begin(), resolutionsList.end(), [&](const Resolution& r) {
+        return r.width == screen.width() && r.height == screen.height();
+      });
+  if (!listed) {
+    const Resolution own{screen.width(), screen.height(), 0};
+    auto at =
+        std::find_if(resolutionsList.begin(), resolutionsList.end(), [&](const Resolution& r) {
+          return r.width > own.width || (r.width == own.width && r.height > own.height);
+        });
+    resolutionsList.insert(at, own);
+  }
   qualityNamesList = QualitySettings::names();
   shadowQualityList = {"Disable", "HardOnly", "All"};
   shadowResolutionList = {"Low", "Medium", "High", "VeryHigh"};

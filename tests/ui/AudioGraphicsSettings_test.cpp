@@ -281,6 +281,23 @@ TEST_F(SettingsTest, AGraphicsLevelAndItsOptionsAreStoredAndRestoredInASecondWor
   EXPECT_EQ(m->anisotropic->value, 3);
 }
 
+TEST_F(SettingsTest, AWindowOfAnUnlistedSizeKeepsItsSizeOnApply) {
+  auto world = NewWorld();
+  World::Scope scope(world.get());
+  Screen::Of(*world).Report(1000, 700, false, {{800, 600, 60}, {1920, 1080, 60}});
+  QualitySettingsMenu* m = OptionsScreen(*world);
+  ASSERT_EQ(m->resolutions->options.size(), 3u);
+  EXPECT_EQ(m->resolutions->options[m->resolutions->value], "1000 x 700");
+  m->applyButton->Click();
+  EXPECT_EQ(Screen::Of(*world).width(), 1000);
+  EXPECT_EQ(Screen::Of(*world).height(), 700);
+  m->resolutions->SetValue(2);
+  m->fullscreenToggle->SetIsOn(true);
+  m->applyButton->Click();
+  EXPECT_EQ(Screen::Of(*world).width(), 1920);
+  EXPECT_TRUE(Screen::Of(*world).fullScreen());
+}
+
 TEST_F(SettingsTest, AStoredShadowNameOutsideItsListLeavesTheValueInForce) {
   auto world = NewWorld();
   World::Scope scope(world.get());
