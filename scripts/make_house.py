@@ -1808,6 +1808,9 @@ def canvas():
                on_click=[call("canvas", "UIevent", "Active")]),
         button("ChatButton", [0, 1], (245, -30), (200, 90), "CHAT",
                on_click=[call("canvas", "UIevent", "ChatActive")]),
+        ui("Ping", [1, 1], position=(-30, -30), size=(260, 50), id=IDS.name("ping"), components=[
+            text("", 28, (0.6, 0.58, 0.54), alignment=5),
+            {"type": "PingDisplay", "fields": {"pingText": ref("ping", "Text")}}]),
     ]
     tab_menu = ui("TabMenu", [0.5, 0.5], size=(700, 620), id=IDS.name("tabMenu"), active=False,
                   components=[image([0.02, 0.02, 0.025, 0.92])], children=[
