@@ -36,6 +36,7 @@ struct ScriptedCommand {
 
 class ScriptedInput : public WorldSystem {
  public:
+  static constexpr SystemPhase kPhase = SystemPhase::Input;
   /// Pointer id the scripted finger holds the stick with.
   static constexpr int32_t kStickPointer = 9001;
 

@@ -15,7 +15,7 @@ const PropertyTable kNoProperties;
 constexpr double kPingInterval = 2.0;
 }  // namespace
 
-NetClient::NetClient(World& world) : world_(world) {}
+NetClient::NetClient(World& world) : world_(world), listeners_(world) {}
 
 NetClient::~NetClient() = default;
 
@@ -427,14 +427,7 @@ void NetClient::OnOwnership(NetView& view, std::string_view method, const ValueL
 // ---- events
 
 void NetClient::Broadcast(const std::function<void(NetCallbacks&)>& call) {
-  std::vector<Ref<Behaviour>> targets;
-  for (Transform* root : world_.roots())
-    for (Behaviour* b : root->object()->GetComponentsInChildren<Behaviour>())
-      if (dynamic_cast<NetCallbacks*>(b)) targets.emplace_back(b);
-  for (auto& ref : targets) {
-    Behaviour* b = ref.get();
-    if (b && b->isActiveAndEnabled()) call(*dynamic_cast<NetCallbacks*>(b));
-  }
+  listeners_.Call(call);
 }
 
 void NetClient::DispatchAll() {

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/engine/Listeners.h"
 #include "platform/engine/World.h"
 #include "platform/net/NetCallbacks.h"
 #include "platform/net/NetView.h"
@@ -24,6 +25,7 @@ namespace hollow::net {
 
 class NetClient : public WorldSystem {
  public:
+  static constexpr SystemPhase kPhase = SystemPhase::Network;
   using TransportFactory = std::function<std::unique_ptr<ClientTransport>()>;
 
   explicit NetClient(World& world);
@@ -112,6 +114,8 @@ class NetClient : public WorldSystem {
   // WorldSystem
   void EarlyUpdate() override;
   void LateFrame() override;
+  void OnBehaviourEnabled(Behaviour& behaviour) override { listeners_.Enabled(behaviour); }
+  void OnBehaviourDisabled(Behaviour& behaviour) override { listeners_.Disabled(behaviour); }
 
  private:
   friend class NetView;
@@ -133,6 +137,7 @@ class NetClient : public WorldSystem {
   bool OpenConnection(std::unique_ptr<ClientTransport> transport);
 
   World& world_;
+  Listeners<NetCallbacks> listeners_;
   TransportFactory factory_;
   std::unique_ptr<RoomConnection> conn_;
   bool offline_ = false;
