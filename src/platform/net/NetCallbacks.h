@@ -4,7 +4,7 @@
 // in the order the events happened; the behaviours hear one event in scene order.
 // One enabled by another's callback hears that event too when it comes later in scene
 // order and its object was already active; one disabled or destroyed before its turn does
-// not (see Listeners.h).
+// not (see Listeners.h). A handler sees the room as it was at its event.
 
 #include <cstdint>
 #include <string>

@@ -90,11 +90,13 @@ bool NetClient::Ready(const char* what) {
 }
 
 // Offline, the private service answers during the send: take the answers in now so
-// that the operation (and its callbacks) completes at once.
+// that the operation (and its callbacks) completes at once. While a scene loads the
+// callbacks wait, but the room copy takes the answers all the same.
 void NetClient::AfterOperation() {
   if (!offline_ || !conn_) return;
   conn_->Flush();
   conn_->Poll(0);
+  if (world_.scenes().loading()) conn_->ApplyReceived();
   DispatchAll();
 }
 
