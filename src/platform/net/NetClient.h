@@ -1,8 +1,10 @@
 #pragma once
 // The networking client of one World: connection, lobby, rooms, properties, network
 // spawns, remote calls, serialization streams and scene following, on top of a
-// RoomConnection. Events are handled between frames (at the start of each frame);
-// while a scene loads they wait, so buffered calls reach the objects of the new scene.
+// RoomConnection. Events are handled between frames (at the start of each frame), one
+// at a time with the room copy as it was at each; while a scene loads they wait, so
+// buffered calls reach the objects of the new scene, and the room copy waits with them
+// (offline, where operations complete at once, it takes the answers all the same).
 //
 // Offline mode swaps in a private in-process room service: the client counts as
 // connected and room operations complete at once, callbacks included.
