@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/anim/Animator.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/World.h"
 #include "platform/ui/Slider.h"
@@ -22,6 +23,7 @@ class UIevent : public Behaviour {
   std::vector<ObjectRef> SpectatorMod;  ///< shown while spectating: next-camera button and the like
   std::vector<ObjectRef> PlayableMod;   ///< shown while playing: touch controls and the like
   Ref<Slider> sensivitySlider;          ///< look sensitivity, read by the camera look
+  Ref<Animator> FadeScreen;             ///< full-screen fade: triggers "close" and "flash"
   std::vector<ObjectRef> jumpscares;    ///< jumpscare pictures; entry 0 is the one for being caught
   ObjectRef hideableButton;             ///< enters or leaves a hiding place
 
@@ -33,6 +35,14 @@ class UIevent : public Behaviour {
   void HideButton(bool show);
   /// Kind 0 shows jumpscare entry 0; any other kind shows nothing.
   void OpenJumpscare(int32_t kind);
+  /// Hides every jumpscare picture that is shown.
+  void CloseAllJumpscares();
+  /// The local player died: hides the playable group and starts the death sequence.
+  void ChangeSpectatorMod();
+  /// The death sequence: fade, 4 s, jumpscares off, then spectating while anybody lives.
+  Routine change();
+
+  static constexpr float kDeathScreenSeconds = 4;
 
  protected:
   void Awake() override;

@@ -1,0 +1,267 @@
+// Characters on every screen during a match: skin bodies mounted everywhere (late
+// joiners included), the spectator lists built from them, the death sequence that
+// leads a dead player into spectating, and corpses that stay until the next day.
+
+#include <gtest/gtest.h>
+
+#include "MatchFixture.h"
+#include "platform/physics/Rigidbody.h"
+#include "player/PlayerController.h"
+#include "player/PlayerVisual.h"
+#include "ui/UIevent.h"
+
+namespace hollow::test {
+namespace {
+
+constexpr int kPractice = 3;  // no monster: deaths come from the tests
+
+// A match in practice mode where client i wears skin i; `late` clients join once the
+// first day runs.
+class SkinnedMatch {
+ public:
+  SkinnedMatch(int players, int late = 0) : m(players + late) {
+    m.Host(kPractice, players + late);
+    for (int i = 1; i < players; ++i) m.Join(i);
+    for (int i = 0; i < players; ++i) Wear(i, i);
+    m.net().Step(3);
+    m.Start();
+    EXPECT_TRUE(m.UntilGameStarted(0, true));
+    EXPECT_TRUE(m.net().StepUntil([&] {
+      for (int i = 0; i < players; ++i)
+        if (Bodies(i) != players) return false;
+      return true;
+    }));
+    m.net().Step(5);
+  }
+
+  void Wear(int i, int skin) {
+    World::Scope scope(&m.world(i));
+    session::SetLocalPlayerProperty(m.client(i), session::keys::PlayerSkin, skin);
+  }
+
+  /// Characters on client i that wear a mounted body.
+  int Bodies(int i) {
+    int n = 0;
+    for (Object* o : m.Characters(i))
+      if (auto* v = o->GetComponent<PlayerVisual>(); v && v->mountedBody()) ++n;
+    return n;
+  }
+
+  /// Client `observer`'s copy of the character of player `owner`.
+  PlayerVisual* Visual(int observer, int owner) {
+    const int32_t actor = m.client(owner).localActor();
+    for (Object* o : m.Characters(observer)) {
+      auto* view = o->GetComponent<net::NetView>();
+      if (view && view->ownerActor() == actor) return o->GetComponent<PlayerVisual>();
+    }
+    return nullptr;
+  }
+  Camera* CameraOf(int observer, int owner) {
+    PlayerVisual* v = Visual(observer, owner);
+    return v ? v->_camera.get() : nullptr;
+  }
+
+  /// The cameras listed for spectating on client i, in list order.
+  std::vector<Camera*> Listed(int i) {
+    std::vector<Camera*> out;
+    for (const SpectatorCam& e : m.director(i)->spectatorCam) out.push_back(e.cam.get());
+    return out;
+  }
+  /// The listed cameras that are switched on.
+  std::vector<Camera*> Watched(int i) {
+    std::vector<Camera*> out;
+    for (Camera* c : Listed(i))
+      if (c && c->enabled()) out.push_back(c);
+    return out;
+  }
+
+  void Kill(int i, int kind = 0) {
+    World::Scope scope(&m.world(i));
+    Visual(i, i)->DeadCall(kind);
+  }
+
+  Object* Group(int i, const char* name) {
+    for (Transform* t : m.world(i).Find("Canvas")->transform()->children())
+      if (t->object()->name() == name) return t->object();
+    return nullptr;
+  }
+
+  Match m;
+};
+
+std::vector<int> Layers(const SkinObject* body) {
+  std::vector<int> out;
+  for (const ObjectRef& part : body->cameraExaption) out.push_back(part ? part->layer() : -1);
+  return out;
+}
+
+TEST(SpectatorsTest, EveryClientMountsEveryBodyWithItsSkinAndListsTheOthersCameras) {
+  SkinnedMatch s(3);
+  for (int observer = 0; observer < 3; ++observer) {
+    SCOPED_TRACE("observer " + std::to_string(observer));
+    for (int owner = 0; owner < 3; ++owner) {
+      PlayerVisual* v = s.Visual(observer, owner);
+      ASSERT_NE(v, nullptr) << owner;
+      SkinObject* body = v->mountedBody();
+      ASSERT_NE(body, nullptr) << owner;
+      EXPECT_EQ(body->_skin, owner);
+      EXPECT_EQ(body->PV->ownerActor(), s.m.client(owner).localActor());
+      EXPECT_EQ(v->animator->avatar, "Humanoid");
+      EXPECT_EQ(v->_allRigidbodyParts.size(), 11u);
+      // Alive: the animation drives the body, the ragdoll is off.
+      for (const Ref<Rigidbody>& b : v->_allRigidbodyParts) EXPECT_TRUE(b->isKinematic);
+      for (const Ref<Collider>& c : v->_allCollider) EXPECT_FALSE(c->enabled());
+      // The own head is not drawn by the own camera; nobody else's head is hidden.
+      std::vector<int> expected(body->cameraExaption.size(), observer == owner ? 13 : 0);
+      EXPECT_EQ(Layers(body), expected) << owner;
+    }
+    // Every other player's camera is listed once; the own never.
+    std::vector<Camera*> listed = s.Listed(observer);
+    EXPECT_EQ(listed.size(), 2u);
+    for (int owner = 0; owner < 3; ++owner)
+      EXPECT_EQ(std::count(listed.begin(), listed.end(), s.CameraOf(observer, owner)),
+                owner == observer ? 0 : 1)
+          << owner;
+  }
+}
+
+TEST(SpectatorsTest, ALateJoinerSeesEveryBodyWithItsSkinAndSpectatesAtOnce) {
+  SkinnedMatch s(2, 1);
+  s.m.Join(2);
+  ASSERT_TRUE(s.m.net().StepUntil([&] { return s.m.director(2) && s.Bodies(2) == 2; }));
+  s.m.net().Step(5);
+  for (int owner = 0; owner < 2; ++owner) {
+    SkinObject* body = s.Visual(2, owner)->mountedBody();
+    ASSERT_NE(body, nullptr) << owner;
+    EXPECT_EQ(body->_skin, owner);
+  }
+  EXPECT_TRUE(s.m.Characters(2, true).empty());  // no character of its own this day
+  PlayerManager* d = s.m.director(2);
+  EXPECT_TRUE(d->isWatching);
+  EXPECT_EQ(s.Listed(2).size(), 2u);
+  EXPECT_EQ(s.Watched(2), std::vector<Camera*>{s.Listed(2)[0]});
+  EXPECT_EQ(s.m.IsLive(0, 2), std::optional<bool>(false));
+  // The watched body's head parts are out of the watching camera's way.
+  SkinObject* watched = d->spectatorCam[0]
+                            .cam->object()
+                            ->transform()
+                            ->root()
+                            ->object()
+                            ->GetComponent<PlayerVisual>()
+                            ->mountedBody();
+  EXPECT_EQ(Layers(watched), std::vector<int>(watched->cameraExaption.size(), 13));
+}
+
+TEST(SpectatorsTest, ADeathShowsTheHeadHidesTheCameraEverywhereAndIsHandledOnce) {
+  SkinnedMatch s(3);
+  SkinObject* own = s.Visual(0, 0)->mountedBody();
+  Camera* cam1 = s.CameraOf(1, 0);
+  Camera* cam2 = s.CameraOf(2, 0);
+  {
+    World::Scope scope(&s.m.world(0));
+    s.Visual(0, 0)->DeadCall(1);
+    s.Visual(0, 0)->DeadCall(0);  // caught and in a dead zone at once: one death
+  }
+  // From the moment of death the own camera-exception parts are drawn again.
+  EXPECT_EQ(Layers(own), std::vector<int>(own->cameraExaption.size(), 0));
+  s.m.net().Step(5);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(s.m.log(i).Count("ölüyorumss"), 1u) << i;
+  auto listed1 = s.Listed(1), listed2 = s.Listed(2);
+  EXPECT_EQ(std::count(listed1.begin(), listed1.end(), cam1), 0);
+  EXPECT_EQ(std::count(listed2.begin(), listed2.end(), cam2), 0);
+  EXPECT_EQ(listed1.size(), 1u);
+  EXPECT_EQ(listed2.size(), 1u);
+  EXPECT_EQ(s.m.IsLive(1, 0), std::optional<bool>(false));
+}
+
+TEST(SpectatorsTest, ADeadPlayerWatchesTheTwoSurvivorsInTurnAfterItsDeathScreen) {
+  SkinnedMatch s(3);
+  Object* playing = s.Group(0, "Playing");
+  Object* spectating = s.Group(0, "Spectating");
+  ASSERT_TRUE(playing && spectating);
+  EXPECT_TRUE(playing->activeSelf());
+  const double died = s.m.time();
+  s.Kill(0);
+  EXPECT_FALSE(playing->activeSelf());  // at once
+  s.m.UntilTime(died + UIevent::kDeathScreenSeconds - 0.1);
+  EXPECT_FALSE(spectating->activeSelf());
+  EXPECT_FALSE(s.m.director(0)->isWatching);
+  s.m.UntilTime(died + UIevent::kDeathScreenSeconds + 0.1);
+  EXPECT_TRUE(spectating->activeSelf());
+  PlayerManager* d = s.m.director(0);
+  EXPECT_TRUE(d->isWatching);
+
+  Camera* b = s.CameraOf(0, 1);
+  Camera* c = s.CameraOf(0, 2);
+  ASSERT_TRUE(b && c);
+  std::vector<Camera*> seen{s.Watched(0).at(0)};
+  for (int press = 0; press < 4; ++press) {
+    World::Scope scope(&s.m.world(0));
+    d->ChangeSpectatorCam();
+    ASSERT_EQ(s.Watched(0).size(), 1u);
+    seen.push_back(s.Watched(0)[0]);
+  }
+  EXPECT_EQ(seen, (std::vector<Camera*>{b, c, b, c, b}));
+  // The watched body's head is hidden from its camera, the other one is not.
+  SkinObject* watched = s.Visual(0, 1)->mountedBody();
+  SkinObject* other = s.Visual(0, 2)->mountedBody();
+  EXPECT_EQ(Layers(watched), std::vector<int>(watched->cameraExaption.size(), 13));
+  EXPECT_EQ(Layers(other), std::vector<int>(other->cameraExaption.size(), 0));
+}
+
+TEST(SpectatorsTest, WhenTheWatchedPlayerDiesTheViewMovesOnAfterItsBodyRoutine) {
+  SkinnedMatch s(3);
+  s.Kill(0);
+  s.m.Run(UIevent::kDeathScreenSeconds + 0.2);
+  ASSERT_EQ(s.Watched(0), std::vector<Camera*>{s.CameraOf(0, 1)});
+  const double died = s.m.time();
+  s.Kill(1);
+  s.m.net().Step(3);
+  // The watched camera left the list at "DeadRPC"; the view steps on 3 s later.
+  EXPECT_EQ(s.Listed(0), std::vector<Camera*>{s.CameraOf(0, 2)});
+  s.m.UntilTime(died + PlayerVisual::kCorpseSeconds + 0.2);
+  EXPECT_EQ(s.Watched(0), std::vector<Camera*>{s.CameraOf(0, 2)});
+}
+
+TEST(SpectatorsTest, WhenTheLastPlayerDiesTheDeathScreenEndsWithoutSpectating) {
+  SkinnedMatch s(2);
+  s.Kill(0);
+  s.m.Run(UIevent::kDeathScreenSeconds + 0.2);
+  ASSERT_TRUE(s.m.director(0)->isWatching);
+  s.Kill(1);
+  s.m.Run(UIevent::kDeathScreenSeconds + 0.2);
+  EXPECT_FALSE(s.Group(1, "Spectating")->activeSelf());
+  EXPECT_FALSE(s.m.director(1)->isWatching);
+  EXPECT_TRUE(s.m.UntilDayStarts(2));
+}
+
+TEST(SpectatorsTest, ACorpseFallsForThreeSecondsThenStaysStillUntilTheNextDay) {
+  SkinnedMatch s(2);
+  ObjectRef corpses[2] = {s.Visual(0, 0)->mountedBody()->object(),
+                          s.Visual(1, 0)->mountedBody()->object()};
+  Transform* pelvis = corpses[1]->transform()->GetChild(0);
+  const Vec3 start = pelvis->position();
+  const double died = s.m.time();
+  s.Kill(0);
+  s.m.UntilTime(died + 1.5);
+  EXPECT_LT(pelvis->position().y, start.y - 0.3);  // a ragdoll, falling
+  EXPECT_EQ(corpses[1]->transform()->parent(), nullptr);
+  s.m.UntilTime(died + PlayerVisual::kCorpseSeconds + 0.2);
+  const Vec3 frozen = pelvis->position();
+  EXPECT_TRUE(corpses[1]->GetComponentsInChildren<Rigidbody>(true).empty());
+  s.m.Run(6);  // the character is gone by now; its corpse is not
+  EXPECT_TRUE(s.m.Characters(1).size() == 1u);
+  for (const ObjectRef& corpse : corpses) ASSERT_TRUE(corpse) << "a corpse went too early";
+  EXPECT_TRUE(Near(pelvis->position(), frozen));
+  // The last player dies: the day ends and the next day starts without corpses.
+  s.Kill(1);
+  ASSERT_TRUE(s.m.UntilNextDay(2));
+  s.m.net().Step(2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(s.m.director(i)->PlayerCorps.empty()) << i;
+    EXPECT_TRUE(s.m.world(i).FindObjectsOfType<SkinObject>(true).empty()) << i;
+  }
+}
+
+}  // namespace
+}  // namespace hollow::test
