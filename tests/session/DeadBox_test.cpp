@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "SkinnedMatch.h"
+#include "platform/engine/SceneManager.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
@@ -79,6 +80,20 @@ TEST(DeadBoxTest, AMonsterOrAnItemInADeadZoneChangesNothing) {
   EXPECT_TRUE(spare->activeSelf());
   EXPECT_LT(w.Find("Enemy")->transform()->position().y, kSpare.y + 1);  // it did fall in
   EXPECT_FALSE(s.Visual(0, 0)->dead());
+}
+
+TEST(DeadBoxTest, HousesPitAndTheSpaceBelowTheBuildingKill) {
+  World world;
+  World::Scope scope(&world);
+  ASSERT_TRUE(world.scenes().LoadScene("House"));
+  world.Step(0.02f);
+  for (const char* path : {"House/Structure/Pit/DeadZone", "LevelTriggers/FallOutOfLevel"}) {
+    Object* zone = world.Find(path);
+    ASSERT_TRUE(zone) << path;
+    EXPECT_TRUE(zone->GetComponent<DeadBox>()) << path;
+    EXPECT_TRUE(zone->GetComponent<BoxCollider>()->isTrigger) << path;
+    EXPECT_LT(zone->transform()->position().y, -2) << path;
+  }
 }
 
 }  // namespace
