@@ -255,8 +255,17 @@ void PlayerManager::AddCorps(Object* corpse) {
 }
 
 void PlayerManager::DeleteCorps() {
-  for (const ObjectRef& corpse : PlayerCorps)
-    if (Object* o = corpse.get()) world()->Destroy(o);
+  for (const ObjectRef& corpse : PlayerCorps) {
+    Object* o = corpse.get();
+    if (!o) continue;
+    // A corpse is a network-spawned body: its owner removes it from the room too, or
+    // every later joiner would be handed the bodies of all past days.
+    auto* view = o->GetComponent<net::NetView>();
+    if (view && view->spawned() && view->isMine())
+      client().Destroy(o);
+    else
+      world()->Destroy(o);
+  }
   PlayerCorps.clear();
 }
 

@@ -179,5 +179,18 @@ TEST(SpectatorsTest, ACorpseFallsForThreeSecondsThenStaysStillUntilTheNextDay) {
   }
 }
 
+TEST(SpectatorsTest, ThePastDaysCorpsesLeaveTheRoomSoNoJoinerKeepsThem) {
+  SkinnedMatch s(2, 1);
+  s.Kill(0);
+  s.m.Run(5);
+  s.m.Join(2);  // handed the room's objects, the dead player's body among them
+  s.m.net().Step(20);
+  s.Kill(1);
+  ASSERT_TRUE(s.m.UntilNextDay(2));
+  s.m.net().Step(20);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(s.m.world(i).FindObjectsOfType<SkinObject>(true).empty()) << i;
+}
+
 }  // namespace
 }  // namespace hollow::test
