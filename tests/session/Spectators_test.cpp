@@ -96,13 +96,28 @@ TEST(SpectatorsTest, ADeadPlayerWatchesTheTwoSurvivorsInTurnAfterItsDeathScreen)
   Object* spectating = s.Group(0, "Spectating");
   ASSERT_TRUE(playing && spectating);
   EXPECT_TRUE(playing->activeSelf());
+  // The screen's fade and its jumpscare picture, as a match scene holds them.
+  UIevent* screen = nullptr;
+  {
+    World::Scope scope(&s.m.world(0));
+    screen = UIevent::instance.get();
+    screen->FadeScreen = s.m.world(0).CreateObject("Fade")->AddComponent<Animator>();
+    Object* jumpscare = s.m.world(0).CreateObject("Jumpscare");
+    jumpscare->SetActive(false);
+    screen->jumpscares = {jumpscare};
+  }
   const double died = s.m.time();
-  s.Kill(0);
+  s.Kill(0, 1);                         // caught: jumpscare 0 opens
   EXPECT_FALSE(playing->activeSelf());  // at once
+  EXPECT_TRUE(screen->FadeScreen->ConsumeTrigger("close"));
+  EXPECT_TRUE(screen->jumpscares[0]->activeSelf());
   s.m.UntilTime(died + UIevent::kDeathScreenSeconds - 0.1);
   EXPECT_FALSE(spectating->activeSelf());
   EXPECT_FALSE(s.m.director(0)->isWatching);
+  EXPECT_TRUE(screen->jumpscares[0]->activeSelf());
   s.m.UntilTime(died + UIevent::kDeathScreenSeconds + 0.1);
+  EXPECT_FALSE(screen->jumpscares[0]->activeSelf());
+  EXPECT_TRUE(screen->FadeScreen->GetTrigger("flash"));
   EXPECT_TRUE(spectating->activeSelf());
   PlayerManager* d = s.m.director(0);
   EXPECT_TRUE(d->isWatching);
@@ -144,8 +159,16 @@ TEST(SpectatorsTest, WhenTheLastPlayerDiesTheDeathScreenEndsWithoutSpectating) {
   s.Kill(0);
   s.m.Run(UIevent::kDeathScreenSeconds + 0.2);
   ASSERT_TRUE(s.m.director(0)->isWatching);
+  UIevent* screen = nullptr;
+  {
+    World::Scope scope(&s.m.world(1));
+    screen = UIevent::instance.get();
+    screen->FadeScreen = s.m.world(1).CreateObject("Fade")->AddComponent<Animator>();
+  }
   s.Kill(1);
   s.m.Run(UIevent::kDeathScreenSeconds + 0.2);
+  EXPECT_TRUE(screen->FadeScreen->GetTrigger("close"));
+  EXPECT_FALSE(screen->FadeScreen->GetTrigger("flash"));  // nobody left to watch
   EXPECT_FALSE(s.Group(1, "Spectating")->activeSelf());
   EXPECT_FALSE(s.m.director(1)->isWatching);
   EXPECT_TRUE(s.m.UntilDayStarts(2));
