@@ -103,6 +103,7 @@ void PlayerVisual::SetSkin(int32_t ıd, int32_t playerID) {
   }
   if (body->transform()->parent() == rig->transform()) return;  // mounted already
   body->transform()->SetParent(rig->transform(), false);
+  skin->Wear();
   if (const PlayerSkin* entry = GetSkin(playerID)) {
     rig->avatar = entry->avatar;
     rig->Rebind();

@@ -1,5 +1,7 @@
 #include "player/SkinObject.h"
 
+#include "platform/engine/Log.h"
+
 namespace hollow {
 
 HOLLOW_TYPE(SkinObject) {
@@ -10,6 +12,17 @@ HOLLOW_TYPE(SkinObject) {
       .Field("allJoints", &SkinObject::allJoints)
       .Field("allRigidbodyParts", &SkinObject::allRigidbodyParts)
       .Field("allColliders", &SkinObject::allColliders);
+}
+
+void SkinObject::Start() {
+  if (!worn_) StartRoutine(HideUnlessWorn());
+}
+
+Routine SkinObject::HideUnlessWorn() {
+  co_await Seconds(kWearSeconds);
+  if (worn_) co_return;
+  log().Info(describe() + ": no character wears this body; hidden");
+  object()->SetActive(false);
 }
 
 }  // namespace hollow

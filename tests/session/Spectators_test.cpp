@@ -202,6 +202,20 @@ TEST(SpectatorsTest, ACorpseFallsForThreeSecondsThenStaysStillUntilTheNextDay) {
   }
 }
 
+TEST(SpectatorsTest, AJoinerAfterADeathSeesNoBodyStandingWhereNobodyWearsIt) {
+  SkinnedMatch s(2, 1);
+  s.Kill(0);
+  s.m.Run(5);  // the character is gone; its body is still in the room
+  s.m.Join(2);
+  ASSERT_TRUE(s.m.net().StepUntil([&] { return s.m.director(2) && s.Bodies(2) == 1; }));
+  s.m.Run(SkinObject::kWearSeconds + 0.2);
+  std::vector<SkinObject*> shown = s.m.world(2).FindObjectsOfType<SkinObject>();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], s.Visual(2, 1)->mountedBody());
+  // Where the dead player's corpse lies, it stays.
+  EXPECT_EQ(s.m.world(0).FindObjectsOfType<SkinObject>().size(), 2u);
+}
+
 TEST(SpectatorsTest, ThePastDaysCorpsesLeaveTheRoomSoNoJoinerKeepsThem) {
   SkinnedMatch s(2, 1);
   s.Kill(0);
