@@ -1,6 +1,7 @@
 #include "player/PlayerVisual.h"
 
 #include "platform/net/NetClient.h"
+#include "platform/physics/CharacterController.h"
 #include "player/PlayerController.h"
 #include "session/Actions.h"
 #include "session/PlayerManager.h"
@@ -159,6 +160,8 @@ void PlayerVisual::DeadRPC() {
   if (Animator* a = animator.get()) a->setEnabled(false);
   if (PV && !PV->isMine())
     if (PlayerManager* director = PlayerManager::instance) director->RemoveCamera(_camera.get());
+  // The capsule would shove its own ragdoll aside: a dead character stands nowhere.
+  if (auto* capsule = GetComponent<CharacterController>()) capsule->setEnabled(false);
   SetRagdollState(true);
   StartRoutine(Ragdoll());
 }

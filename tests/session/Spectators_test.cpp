@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "SkinnedMatch.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "ui/UIevent.h"
 
@@ -214,6 +215,29 @@ TEST(SpectatorsTest, AJoinerAfterADeathSeesNoBodyStandingWhereNobodyWearsIt) {
   EXPECT_EQ(shown[0], s.Visual(2, 1)->mountedBody());
   // Where the dead player's corpse lies, it stays.
   EXPECT_EQ(s.m.world(0).FindObjectsOfType<SkinObject>().size(), 2u);
+}
+
+TEST(SpectatorsTest, ACorpseCollapsesOntoTheFloorWhereItsCharacterStood) {
+  // A floor under the first day's spawn points, its top where the characters' feet are.
+  SkinnedMatch s(2, 0, [](World& w) {
+    Object* floor = w.CreateObject("Floor");
+    floor->transform()->setPosition({10, -1.5f, 100});
+    floor->AddComponent<BoxCollider>()->size = {60, 1, 20};
+  });
+  Transform* bodies[2] = {s.Visual(0, 0)->mountedBody()->transform(),
+                          s.Visual(1, 0)->mountedBody()->transform()};
+  const Vec3 stood = bodies[1]->position();
+  s.Kill(0);
+  s.m.Run(PlayerVisual::kCorpseSeconds + 0.5);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE("client " + std::to_string(i));
+    for (Transform* part : bodies[i]->object()->GetComponentsInChildren<Transform>(true)) {
+      Vec3 p = part->position();
+      EXPECT_GT(p.y, -1.1f) << part->object()->name();  // nothing sank through the floor
+      EXPECT_LT(p.y, 0.1f) << part->object()->name();   // the head came down
+      EXPECT_LT(glm::length(Vec3(p.x - stood.x, 0, p.z - stood.z)), 2.0f) << part->object()->name();
+    }
+  }
 }
 
 TEST(SpectatorsTest, ThePastDaysCorpsesLeaveTheRoomSoNoJoinerKeepsThem) {
