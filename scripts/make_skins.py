@@ -6,8 +6,9 @@ content/textures/portraits/ (for the store and the lobby's player list).
     python3 scripts/make_skins.py          (--check: only compare, exit 1 if they differ)
 
 Every body is a ragdoll of eleven parts (pelvis, chest, head, upper and lower arms,
-thighs and shins), each with a kinematic rigid body, a collider that stays off while
-the character lives, and joints to its parent part; the parts do not touch at rest.
+thighs and shins) on the ragdoll layer, each with a kinematic rigid body, a collider
+that stays off while the character lives, and joints to its parent part; the parts
+do not touch at rest.
 A skin differs from the others by its build (shoulder width, height, girth), its
 colours and a piece of its own (a hood, a cap, a helmet with a lamp, an apron, a
 wide hat and a pack, a long cassock). Lengths are metres; the body's origin is the
@@ -64,6 +65,7 @@ SKINS = [
          "cassock", real=True),
 ]
 
+RAGDOLL_LAYER = 9  # a dead character's capsule (layer 10) does not meet it
 FOOT = -0.98
 HEAD_Y = 0.72
 HEAD_R = 0.15
@@ -107,7 +109,8 @@ class Body:
         self.bodies.append({"ref": id, "component": "Rigidbody"})
         self.colliders.append({"ref": id, "component": collider["type"]})
         return {"name": id[0].upper() + id[1:], "id": id, "position": r3(position),
-                "components": comps, "children": list(looks) + list(children)}
+                "layer": RAGDOLL_LAYER, "components": comps,
+                "children": list(looks) + list(children)}
 
 
 def box(size):

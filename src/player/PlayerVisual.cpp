@@ -1,7 +1,7 @@
 #include "player/PlayerVisual.h"
 
 #include "platform/net/NetClient.h"
-#include "platform/physics/CharacterController.h"
+#include "platform/physics/Physics.h"
 #include "player/PlayerController.h"
 #include "session/Actions.h"
 #include "session/PlayerManager.h"
@@ -160,8 +160,10 @@ void PlayerVisual::DeadRPC() {
   if (Animator* a = animator.get()) a->setEnabled(false);
   if (PV && !PV->isMine())
     if (PlayerManager* director = PlayerManager::instance) director->RemoveCamera(_camera.get());
-  // The capsule would shove its own ragdoll aside: a dead character stands nowhere.
-  if (auto* capsule = GetComponent<CharacterController>()) capsule->setEnabled(false);
+  // The capsule stays (the copies still enter dead zones), but it must not shove its
+  // own ragdoll aside: a dead character's layer does not meet the ragdolls' layer.
+  Physics::IgnoreLayerCollision(kDeadCharacterLayer, kRagdollLayer);
+  object()->setLayer(kDeadCharacterLayer);
   SetRagdollState(true);
   StartRoutine(Ragdoll());
 }

@@ -34,8 +34,10 @@ class PlayerVisual : public Behaviour {
   HOLLOW_COMPONENT(PlayerVisual, Behaviour)
 
  public:
-  static constexpr float kCorpseSeconds = 3;  ///< from "DeadRPC" to onDeathAction
-  static constexpr float kRemoveSeconds = 1;  ///< from onDeathAction to the removal
+  static constexpr float kCorpseSeconds = 3;          ///< from "DeadRPC" to onDeathAction
+  static constexpr float kRemoveSeconds = 1;          ///< from onDeathAction to the removal
+  static constexpr int32_t kRagdollLayer = 9;         ///< the skin bodies' ragdoll parts
+  static constexpr int32_t kDeadCharacterLayer = 10;  ///< a dead character's capsule
 
   Ref<Animator> animator;  ///< full-body controller; its object holds the body at child 0
   /// The skin catalogue, by its file in the content folder.
