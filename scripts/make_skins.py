@@ -12,8 +12,10 @@ do not touch at rest.
 A skin differs from the others by its build (shoulder width, height, girth), its
 colours and a piece of its own (a hood, a cap, a helmet with a lamp, an apron, a
 wide hat and a pack, a long cassock). Lengths are metres; the body's origin is the
-middle of the character's 2 m capsule, so the feet end at y = -0.98 and the head
-holds the first-person camera at y = 0.7.
+middle of the character's 2 m capsule, so the feet end at y = -0.98; the head is
+centred at y = 0.72, just behind the character's camera (0, 0.7, 0.17), so that
+nothing of the own head lies before the lens (its hand camera draws the camera
+layer, where the own head parts are).
 """
 
 import json
@@ -174,9 +176,9 @@ def body_template(s):
         extra_pelvis.append(look("Skirt", [0, -0.2, 0], [hips_w + 0.12, 0.36, depth + 0.1], c["top"],
                                  "cylinder"))
     elif piece == "helmet":
-        head_looks.append(look("Helmet", [0, 0.07, 0], [0.34, 0.2, 0.36], c["mark"], "sphere"))
-        head_looks.append(look("Brim", [0, 0.03, 0], [0.4, 0.03, 0.42], c["mark"], "cylinder"))
-        head_looks.append(look("Lamp", [0, 0.1, 0.17], [0.07, 0.07, 0.04], (1.0, 0.95, 0.7),
+        head_looks.append(look("Helmet", [0, 0.08, -0.01], [0.34, 0.18, 0.3], c["mark"], "sphere"))
+        head_looks.append(look("Brim", [0, 0.03, -0.02], [0.38, 0.03, 0.3], c["mark"], "cylinder"))
+        head_looks.append(look("Lamp", [0, 0.13, 0.15], [0.07, 0.07, 0.04], (1.0, 0.95, 0.7),
                                "cylinder", emission=(1.0, 0.9, 0.55)))
         b.head_parts += ["helmet_" + name, "brim_" + name, "lamp_" + name]
         extra_chest.append(look("Strap", [0, 0, depth / 2 + 0.005], [0.06, chest_h, 0.01],

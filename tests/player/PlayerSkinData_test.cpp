@@ -8,6 +8,8 @@
 #include <set>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/engine/World.h"
 #include "platform/render/MeshRenderer.h"
 #include "player/PlayerSkinData.h"
@@ -62,6 +64,34 @@ TEST(PlayerSkinDataTest, TheGamesSkinsEachHaveABodyWithItsRagdollAndAPortrait) {
     EXPECT_EQ(png.substr(1, 3), "PNG");
     EXPECT_EQ(BigEndian(png, 16), 128u);
     EXPECT_EQ(BigEndian(png, 20), 128u);
+    world.Destroy(body);
+  }
+}
+
+TEST(PlayerSkinDataTest, NoPieceOfAnyHeadIsInFrontOfTheCharactersCamera) {
+  // The hand camera draws the camera layer, where the own head parts are: whatever
+  // of the head lies before the lens at its height would cover the view.
+  auto player =
+      nlohmann::json::parse(Read(std::string(HOLLOW_CONTENT_DIR) + "/templates/Player.json"));
+  Vec3 lens{0};
+  for (const auto& child : player["objects"][0]["children"])
+    if (child["name"] == "Camera")
+      lens = {child["position"][0].get<float>(), child["position"][1].get<float>(),
+              child["position"][2].get<float>()};
+  ASSERT_GT(lens.z, 0);
+  World world;
+  World::Scope scope(&world);
+  for (const PlayerSkin& skin : PlayerSkinData::Of(world).allSkins) {
+    SCOPED_TRACE(skin.characterName);
+    Object* body = world.Instantiate("Skins/" + skin.characterName, Vec3(0), math::Identity());
+    ASSERT_NE(body, nullptr);
+    for (MeshRenderer* r : body->GetComponentsInChildren<MeshRenderer>(true)) {
+      Transform* t = r->transform();
+      Vec3 half = glm::abs(t->lossyScale()) * 0.5f;
+      Vec3 c = t->position();
+      if (c.y + half.y < lens.y - 0.1f || c.y - half.y > lens.y + 0.1f) continue;
+      EXPECT_LT(c.z + half.z, lens.z - 0.01f) << r->object()->name();
+    }
     world.Destroy(body);
   }
 }
