@@ -105,6 +105,7 @@ void PlayerVisual::SetSkin(int32_t ıd, int32_t playerID) {
   if (body->transform()->parent() == rig->transform()) return;  // mounted already
   body->transform()->SetParent(rig->transform(), false);
   skin->Wear();
+  if (!body->activeSelf()) body->SetActive(true);  // hidden while nobody wore it
   if (const PlayerSkin* entry = GetSkin(playerID)) {
     rig->avatar = entry->avatar;
     rig->Rebind();
