@@ -5,8 +5,8 @@
 #include "PlayerFixture.h"
 #include "platform/net/NetClient.h"
 #include "session/PlayerManager.h"
-#include "session/vocabulary.h"
 #include "tools/ScriptedInput.h"
+#include "session/vocabulary.h"
 
 namespace hollow::test {
 namespace {
