@@ -24,11 +24,13 @@ class CharacterJoint : public Behaviour {
   Vec3 axis{1, 0, 0};       // local twist axis
   Vec3 swingAxis{0, 1, 0};  // local axis of the first swing limit
   // Twist: this body's turn about `axis` relative to the connected body, right-handed.
-  float lowTwistLimit = -20;     // degrees
-  float highTwistLimit = 70;     // degrees
-  float swing1Limit = 40;        // degrees about `swingAxis`, 0..177
-  float swing2Limit = 40;        // degrees about the third axis, 0..177
-  bool enableCollision = false;  // the two bodies collide with each other; read every step
+  float lowTwistLimit = -20;  // degrees
+  float highTwistLimit = 70;  // degrees
+  float swing1Limit = 40;     // degrees about `swingAxis`, 0..177
+  float swing2Limit = 40;     // degrees about the third axis, 0..177
+
+  /// The two bodies collide with each other; read every step.
+  bool enableCollision = false;
 
   /// True while the joint holds two bodies (or a body and the world).
   bool isFormed() const;
