@@ -1,5 +1,5 @@
 // hollow-server: the room service on its own, over ENet.
-//   hollow-server --port P [--max-rooms N]
+//   hollow-server --port P [--limits FILE] [--<limit> V]...   (limits: ServiceLimits.h)
 
 #include <csignal>
 #include <cstdio>
@@ -21,7 +21,8 @@ void OnSignal(int) {
   g_stop = 1;
 }
 
-constexpr const char* kUsage = "usage: hollow-server --port P [--max-rooms N]";
+constexpr const char* kUsage =
+    "usage: hollow-server --port P [--limits FILE] [--max-rooms N] [--<limit> V]...";
 
 int Fail(const std::string& why) {
   std::cerr << "hollow-server: " << why << " (" << kUsage << ")\n";
@@ -48,19 +49,17 @@ int main(int argc, char** argv) {
   hollow::net::ServiceConfig config;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
-    if (arg == "--port" || arg == "--max-rooms") {
+    std::string limitError;
+    auto limit = hollow::net::TakeLimitFlag(argc, argv, i, config.limits, limitError);
+    if (limit == hollow::net::LimitFlag::Bad) return Fail(limitError);
+    if (limit == hollow::net::LimitFlag::Taken) continue;
+    if (arg == "--port") {
       if (i + 1 >= argc) return Fail(std::string(arg) + " needs a value");
       std::string_view value = argv[++i];
       long v = 0;
-      if (arg == "--port") {
-        if (!ParseInt(value, 1, 65535, v))
-          return Fail("--port '" + std::string(value) + "' is not a port number in 1..65535");
-        port = v;
-      } else {
-        if (!ParseInt(value, 1, 1000000, v))
-          return Fail("--max-rooms '" + std::string(value) + "' is not a number in 1..1000000");
-        config.limits.maxRooms = static_cast<int>(v);
-      }
+      if (!ParseInt(value, 1, 65535, v))
+        return Fail("--port '" + std::string(value) + "' is not a port number in 1..65535");
+      port = v;
     } else {
       return Fail("unknown argument '" + std::string(arg) + "'");
     }
