@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <limits>
 
@@ -581,6 +582,49 @@ TEST(ServiceHardening, ReceivedStreamsReadNonFiniteNumbersAsMissing) {
   EXPECT_FALSE(stream.ReceiveNext(position));
   EXPECT_EQ(position, (Vec3{4, 5, 6}));
 }
+
+#if defined(__linux__)
+TEST(ServiceHardening, ClosedRoomsHandTheirMemoryBack) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps memory its own way";
+#endif
+  Cluster c;
+  auto resident = [] {
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0, rss = 0;
+    statm >> pages >> rss;
+    return rss * 4096;
+  };
+  size_t before = resident();
+  std::vector<RawClient*> hosts;
+  for (int i = 0; i < 300; ++i) {
+    RawClient& r = Greeted(c, "Host" + std::to_string(i));
+    msg::CreateRoom create;
+    create.name = "room" + std::to_string(i);
+    create.options.customProperties = {{"notes", Value(std::string(7000, 'n'))}};
+    r.Send(create);
+    for (int k = 0; k < 20; ++k)
+      r.Send(msg::Rpc{5, "Note", {Value(std::string(1000, 'x'))}, RpcTarget::AllBuffered});
+    hosts.push_back(&r);
+  }
+  c.Settle();
+  ASSERT_EQ(c.service().roomCount(), 300u);
+  size_t peak = resident();
+  for (RawClient* r : hosts) r->Send(msg::LeaveRoom{});
+  c.Settle();
+  c.ClearEvents();
+  c.sent.clear();
+  c.sent.shrink_to_fit();
+  c.hub.Advance(1.5);
+  c.Settle();
+  ASSERT_EQ(c.service().roomCount(), 0u);
+  // The rooms took megabytes; most of them are the system's again.
+  size_t after = resident();
+  ASSERT_GT(peak, before + (4u << 20));
+  EXPECT_LT(after - std::min(after, before), (peak - before) / 2)
+      << "before " << before << ", with the rooms " << peak << ", after " << after;
+}
+#endif
 
 }  // namespace
 }  // namespace hollow::net
