@@ -39,7 +39,8 @@ struct ServiceLimits {
   /// worth. A player's streams and calls come to a few KB/s.
   double bytesPerSecond = 128 * 1024;
   int malformedLimit = 16;   ///< malformed or oversized messages before a kick
-  int floodLimit = 2000;     ///< rate-limit drops without a pause before a kick
+  /// Rate-limit drops without a pause before a kick: a second of sending at twice the rate.
+  int floodLimit = 400;
   double helloTimeout = 10;  ///< seconds a peer may stay connected without hello
 
   // ---- what the service sends one peer
