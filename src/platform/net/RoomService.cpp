@@ -1,5 +1,7 @@
 #include "platform/net/RoomService.h"
 
+#include "platform/net/NetStream.h"
+
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -921,6 +923,8 @@ void RoomService::Handle(Peer& p, msg::Spawn&& m) {
   if (m.roomOwned && room.master != p.actor)
     return refuse(ErrorCode::NotMaster, "only the master client spawns room objects");
   if (m.templateName.empty()) return refuse(ErrorCode::InvalidArgument, "template name is empty");
+  if (!NetStream::Finite(Value(m.position)) || !NetStream::Finite(Value(m.rotation)))
+    return refuse(ErrorCode::InvalidArgument, "a spawn's position and rotation must be finite");
   if (!SpawnTemplateAllowed(m.templateName))
     return refuse(ErrorCode::InvalidArgument,
                   "template '" + m.templateName + "' is not one a client may spawn");

@@ -505,13 +505,16 @@ const Attack kAttacks[] = {
        const Quat id{1, 0, 0, 0};
        raw.Send(msg::Spawn{"UI/MapButton", Vec3{}, id, {3001}, false});
        raw.Send(msg::Spawn{"Skins/../UI/MapButton", Vec3{}, id, {3002}, false});
+       const float nan = std::numeric_limits<float>::quiet_NaN();
+       raw.Send(msg::Spawn{"Player", Vec3{nan, 0, 0}, id, {3003}, false});
        for (int i = 0; i < 5; ++i) raw.Send(msg::Spawn{"Player", Vec3{}, id, {3010 + i}, false});
        c.Settle();
        auto refused = raw.Got<msg::Refused>();
-       ASSERT_EQ(refused.size(), 4u);
+       ASSERT_EQ(refused.size(), 5u);
        EXPECT_NE(refused[0].message.find("not one a client may spawn"), std::string::npos);
        EXPECT_NE(refused[1].message.find("not one a client may spawn"), std::string::npos);
-       EXPECT_NE(refused[3].message.find("limit of 3 spawned objects"), std::string::npos);
+       EXPECT_NE(refused[2].message.find("must be finite"), std::string::npos);
+       EXPECT_NE(refused[4].message.find("limit of 3 spawned objects"), std::string::npos);
        auto& late = c.Joiner("Cem", "probe");
        EXPECT_EQ(c.Events<SpawnedEvent>(late).size(), 3u);
      }},
