@@ -461,8 +461,6 @@ std::string RoomService::JoinAllowed(Peer& p) {
   const ServiceLimits& limits = config_.limits;
   Address* address = nullptr;
   if (auto it = addresses_.find(p.address); it != addresses_.end()) address = it->second.get();
-  double wait = std::max(p.password.until, address ? address->password.until : -1e9) - now_;
-  if (wait > 0) return "too many wrong passwords; try again in " + Seconds(wait);
   // Both buckets must hold a token before either is spent.
   double peerTokens = p.joinTokens, peerAt = p.joinRefilledAt;
   if (!Take(peerTokens, peerAt, limits.joinsPerSecond, limits.joinBurst, now_, 1))
@@ -474,6 +472,14 @@ std::string RoomService::JoinAllowed(Peer& p) {
   p.joinTokens = peerTokens;
   p.joinRefilledAt = peerAt;
   return {};
+}
+
+std::string RoomService::PasswordWait(const Peer& p) const {
+  double until = p.password.until;
+  if (auto it = addresses_.find(p.address); it != addresses_.end())
+    until = std::max(until, it->second->password.until);
+  if (until <= now_) return {};
+  return "too many wrong passwords; try again in " + Seconds(until - now_);
 }
 
 void RoomService::PasswordFailed(Peer& p) {
@@ -694,6 +700,11 @@ void RoomService::Handle(Peer& p, msg::JoinRoom&& m) {
     return fail(ErrorCode::RoomFull, "room '" + r.name + "' is full (" +
                                          std::to_string(r.players.size()) + " of " +
                                          std::to_string(r.maxPlayers) + ")");
+  if (static_cast<int64_t>(r.players.size()) >= config_.limits.maxActorNumber)
+    return fail(ErrorCode::RoomFull, "room '" + r.name + "' has no actor number free");
+  // The wait after wrong passwords holds for locked rooms only, the right password too.
+  if (!r.password.empty())
+    if (auto why = PasswordWait(p); !why.empty()) return fail(ErrorCode::NotReady, why);
   if (!r.password.empty() && m.password != r.password) {
     PasswordFailed(p);
     return fail(ErrorCode::WrongPassword, "wrong password for room '" + r.name + "'");

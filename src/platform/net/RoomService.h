@@ -117,9 +117,11 @@ class RoomService {
   void Drain(Peer& p);
   /// Disconnects the peers whose queue overflowed while something was being sent.
   void KickOverflowed();
-  /// A join or creation may go ahead: the rate of the connection and of its address
-  /// allow it and no password backoff holds. Empty when it may, else why not.
+  /// A join or creation may go ahead: the rates of the connection and of its address
+  /// allow it. Empty when it may, else why not.
   std::string JoinAllowed(Peer& p);
+  /// Empty unless wrong passwords from the peer or its address keep it waiting.
+  std::string PasswordWait(const Peer& p) const;
   void PasswordFailed(Peer& p);
   void ForgetQuietAddresses();
   /// Checks the properties a room shows in the lobby; empty when they fit.

@@ -476,10 +476,16 @@ const Attack kAttacks[] = {
        c.Settle();
        ASSERT_EQ(friendOf.Got<msg::JoinFailed>().size(), 1u);
        EXPECT_EQ(friendOf.Got<msg::JoinFailed>()[0].code, ErrorCode::NotReady);
+       // Rooms without a password are not held back.
+       friendOf.Send(msg::JoinRoom{"probe", "", {}});
+       friendOf.Send(msg::LeaveRoom{});
+       c.Settle();
+       EXPECT_EQ(friendOf.Got<msg::Joined>().size(), 1u);
        c.hub.Advance(1.5);
        friendOf.Send(msg::JoinRoom{"vault", "kapı", {}});
        c.Settle();
-       EXPECT_EQ(friendOf.Got<msg::Joined>().size(), 1u);
+       ASSERT_EQ(friendOf.Got<msg::Joined>().size(), 2u);
+       EXPECT_EQ(friendOf.Got<msg::Joined>()[1].room.name, "vault");
      }},
     {"JoinAndLeaveAsFastAsItCan",
      [](ServiceLimits& l) {
