@@ -38,7 +38,7 @@ struct ServiceLimits {
   /// Inbound bytes per second, beside the message count; bursts up to a second's
   /// worth. A player's streams and calls come to a few KB/s.
   double bytesPerSecond = 128 * 1024;
-  int malformedLimit = 16;   ///< malformed or oversized messages before a kick
+  int malformedLimit = 16;  ///< malformed or oversized messages before a kick
   /// Rate-limit drops without a pause before a kick: a second of sending at twice the rate.
   int floodLimit = 400;
   double helloTimeout = 10;  ///< seconds a peer may stay connected without hello
@@ -72,8 +72,8 @@ struct ServiceLimits {
   int maxRoomObjects = 256;  ///< live room objects (the master's enemies and items)
   /// Templates a client may spawn: a name matches when it starts with one of these.
   std::vector<std::string> spawnTemplatePrefixes = {"Player", "Enemy", "Skins/", "Items/"};
-  /// The largest actor number; past it a room numbers its joiners again from the
-  /// lowest number no player holds. Bounded by the view ids an int32 holds.
+  /// The largest actor number; past it a room numbers its joiners from 1 again,
+  /// skipping the numbers its players hold. Bounded by the view ids an int32 holds.
   int maxActorNumber = kMaxActor;
   double lobbyUpdateInterval = 0.5;  ///< seconds between room-list updates
 };
