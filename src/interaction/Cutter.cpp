@@ -4,6 +4,16 @@
 
 namespace hollow {
 
+namespace {
+
+// The item and the parts that draw it.
+void SetLayerOfAll(Transform* t, int layer) {
+  t->object()->setLayer(layer);
+  for (Transform* child : t->children()) SetLayerOfAll(child, layer);
+}
+
+}  // namespace
+
 HOLLOW_TYPE(Cutter) {
   t.Operation("SetTake", &Cutter::SetTake)
       .Operation("Destroy", &Cutter::Destroy)
@@ -28,7 +38,7 @@ void Cutter::Send(std::string_view method, net::RpcTarget target) {
 }
 
 void Cutter::SetTake(int32_t ıd) {
-  object()->setLayer(CAMERA_LAYER);
+  SetLayerOfAll(transform(), CAMERA_LAYER);
   if (net::NetView* view = PV.get())
     view->RPC(session::rpc::SetTakeRPC, net::RpcTarget::AllBuffered, ıd);
   else
@@ -40,7 +50,7 @@ void Cutter::Destroy() {
 }
 
 void Cutter::SetDrop() {
-  object()->setLayer(INTERACT_LAYER);
+  SetLayerOfAll(transform(), INTERACT_LAYER);
   Send(session::rpc::SetDropRPC, net::RpcTarget::AllBuffered);
 }
 
