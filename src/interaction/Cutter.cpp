@@ -24,7 +24,7 @@ HOLLOW_TYPE(Cutter) {
 void Cutter::Awake() {
   itemName_ = _ItemName;
   mesh_ = m_Mesh;
-  material_ = m_Material;
+  material_ = {m_Material};
   localPosition_ = localpos;
   localRotation_ = localrot;
   takeClip_ = _takeClip;

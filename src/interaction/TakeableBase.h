@@ -28,12 +28,12 @@ class TakeableBase : public Behaviour {
   HOLLOW_COMPONENT(TakeableBase, Behaviour)
 
  public:
-  std::string _ItemName;          ///< becomes ItemName
-  std::string m_Mesh;             ///< shown in the hand (becomes mesh)
-  std::vector<Color> m_Material;  ///< shown in the hand (becomes material)
-  std::string Clip;               ///< the landing sound after a drop
-  std::string _takeClip;          ///< the pick-up sound (becomes takeClip)
-  Ref<AudioSource> Source;        ///< plays Clip
+  std::string _ItemName;              ///< becomes ItemName
+  std::string m_Mesh;                 ///< shown in the hand (becomes mesh)
+  Color m_Material = Color::White();  ///< shown in the hand (becomes material; one per mesh here)
+  std::string Clip;                   ///< the landing sound after a drop
+  std::string _takeClip;              ///< the pick-up sound (becomes takeClip)
+  Ref<AudioSource> Source;            ///< plays Clip
 
  private:
   bool CanPlay = false;  // armed by a take; the first landing afterwards disarms it

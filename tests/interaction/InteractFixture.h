@@ -228,7 +228,8 @@ class InteractRoom {
   int32_t Spawn(const std::string& name, Vec3 at) {
     World::Scope scope(&world(0));
     Object* o = client(0).InstantiateRoomObject("Items/" + name, at, math::Identity());
-    EXPECT_NE(o, nullptr) << name;
+    if (!o)
+      for (const LogEntry& e : log(0).entries()) ADD_FAILURE() << e.text;
     return o ? o->GetComponent<net::NetView>()->viewId : 0;
   }
 
