@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -205,9 +206,10 @@ class InteractRoom {
   }
 
   PlayerController* own(int i) { return own_.at(static_cast<size_t>(i)).get(); }
-  int32_t characterView(int i) { return own(i)->PV->viewId; }
+  int32_t characterView(int i) { return own(i) ? own(i)->PV->viewId : 0; }
   /// Client `observer`'s copy of client `owner`'s character.
   Object* character(int observer, int owner) {
+    if (!own(owner)) return nullptr;
     net::NetView* v = client(observer).GetView(characterView(owner));
     return v ? v->object() : nullptr;
   }
@@ -236,6 +238,15 @@ class InteractRoom {
   /// Puts client `i`'s character at `at`, looking along +z (or at `yaw` degrees).
   void Place(int i, Vec3 at, float yaw = 0) {
     own(i)->transform()->SetPositionAndRotation(at, math::Euler(0, yaw, 0));
+  }
+  /// Turns client `i`'s character and camera so the aim ray goes through `target`.
+  void AimAt(int i, Vec3 target) {
+    PlayerController* pc = own(i);
+    Vec3 d = target - pc->cameraTransform->position();
+    float yaw = std::atan2(d.x, d.z) * math::kRad2Deg;
+    float pitch = -std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * math::kRad2Deg;
+    Place(i, pc->transform()->position(), yaw);
+    Pitch(i, pitch);
   }
   /// Tilts client `i`'s camera down by `pitch` degrees.
   void Pitch(int i, float pitch) { own(i)->cameraTransform->setLocalEulerAngles({pitch, 0, 0}); }
