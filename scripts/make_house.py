@@ -1779,6 +1779,13 @@ def item_spawner(objects):
         "Items": [ref(i) for i in items], "Points": [ref(p) for p in points]}}]
 
 
+def navigation_surface(objects):
+    """Bake settings for the monster's agent: slim enough (0.3 m) for the 1 m doorways and
+    short enough (1.9 m) for their 2.2 m lintels."""
+    objects.append(obj("NavigationSurface", components=[{"type": "NavMeshSurface", "fields": {
+        "agentRadius": 0.3, "agentHeight": 1.9, "cellSize": 0.15}}]))
+
+
 # ---- the whole scene
 
 
@@ -1804,6 +1811,7 @@ def scene():
     working_automatic_door(building)
     usable_hiding_places(building)
     working_elevator(objects)
+    navigation_surface(objects)
     objects.append(canvas())
     return {"objects": objects}
 
