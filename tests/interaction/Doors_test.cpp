@@ -2,7 +2,9 @@
 
 #include "interaction/AutomaticDoor.h"
 #include "interaction/Door.h"
+#include "interaction/DoorSlide.h"
 #include "interaction/DoorTrigger.h"
+#include "interaction/ElevatorCabin.h"
 #include "interaction/Elevatorbutton.h"
 #include "platform/engine/World.h"
 #include "platform/physics/BoxCollider.h"
@@ -133,6 +135,50 @@ TEST_F(AutomaticDoorTest, LockedJammedAndUnpoweredDoorsWaitForTheScene) {
     EXPECT_EQ(door->state(), 1);
     Exit(a);
   }
+}
+
+TEST_F(AutomaticDoorTest, TheLeafSlidesOpenWithAnOpeningClipAndBackWithAClosingOne) {
+  Build();
+  World::Scope scope(&world);
+  Object* leaf = world.CreateObject("Leaf", door->transform());
+  Object* o = door->object();
+  o->SetActive(false);
+  auto* slide = o->AddComponent<DoorSlide>();
+  slide->anim = anim;
+  slide->openClips = {"openA", "openB"};
+  slide->closeClips = {"closeA", "closeB"};
+  slide->leaf = leaf->transform();
+  slide->openOffset = {1.5f, 0, 0};
+  o->SetActive(true);
+  Enter(b);
+  Run(1.2f);
+  EXPECT_NEAR(leaf->transform()->localPosition().x, 1.5f, 1e-4f);
+  Exit(b);
+  Run(1.2f);
+  EXPECT_NEAR(leaf->transform()->localPosition().x, 0, 1e-4f);
+}
+
+TEST(ElevatorCabinTest, TheCabinTravelsBetweenItsStopsAndRefusesOthers) {
+  World world(WorldOptions{"cabin", "", ""});
+  World::Scope scope(&world);
+  Object* ground = world.CreateObject("Ground");
+  Object* upper = world.CreateObject("Upper");
+  upper->transform()->setPosition({0, 3.2f, 0});
+  Object* o = world.CreateObject("Cabin");
+  auto* cabin = o->AddComponent<ElevatorCabin>();
+  cabin->stops = {ground->transform(), upper->transform()};
+  cabin->speed = 2;
+  cabin->Up();
+  for (int i = 0; i < 100; ++i) world.Step(0.02f);
+  EXPECT_NEAR(o->transform()->position().y, 3.2f, 1e-4f);
+  cabin->Up();  // already at the top
+  EXPECT_EQ(cabin->current, 1);
+  cabin->GoTo(5);
+  EXPECT_EQ(cabin->current, 1);
+  EXPECT_EQ(world.log().entries().back().level, LogLevel::Warning);
+  cabin->Down();
+  for (int i = 0; i < 100; ++i) world.Step(0.02f);
+  EXPECT_NEAR(o->transform()->position().y, 0, 1e-4f);
 }
 
 TEST(DoorTest, InteractHidesTheDoorOnceAndTheContractCallChangesNothing) {
