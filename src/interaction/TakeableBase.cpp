@@ -5,6 +5,7 @@
 #include "platform/net/NetClient.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
+#include "player/Hand.h"
 #include "session/vocabulary.h"
 
 namespace hollow {
@@ -49,6 +50,10 @@ bool TakeableBase::SenderMayChange(const char* method) {
   log().Warning("net: RPC \"" + std::string(method) + "\" on " + name() + " from actor " +
                 std::to_string(sender->actor) + " dropped: actor " + std::to_string(holderActor_) +
                 " holds it");
+  // A take that lost a race: the host tells everybody who holds it.
+  net::NetClient& client = net::NetClient::Of(*world());
+  if (std::string_view(method) == session::rpc::SetTakeRPC && client.isMasterClient() && PV)
+    PV->RPC(session::rpc::SetTakeRPC, net::RpcTarget::All, holderView_);
   return false;
 }
 
@@ -69,6 +74,9 @@ void TakeableBase::SetTakeRPC(int32_t ıd) {
                   " is not its character");
     return;
   }
+  // Taken away from another character here: that character's hand lets go.
+  if (Object* before = holder_.get(); before && before != taker->object())
+    if (auto* hand = before->GetComponent<Hand>()) hand->LetGo(object());
   if (!PVRB) PVRB = GetComponent<RigidbodyView>();
   CanPlay = true;
   transform()->SetParent(taker->object()->transform(), true);
@@ -79,6 +87,7 @@ void TakeableBase::SetTakeRPC(int32_t ıd) {
   if (auto* collider = GetComponent<Collider>()) collider->setEnabled(false);
   carried_ = true;
   holderActor_ = taker->ownerActor();
+  holderView_ = ıd;
   holder_ = taker->object();
 }
 
@@ -91,6 +100,7 @@ void TakeableBase::SetDropRPC() {
 void TakeableBase::Release() {
   carried_ = false;
   holderActor_ = 0;
+  holderView_ = 0;
   holder_ = nullptr;
   transform()->SetParent(nullptr, true);
   if (auto* collider = GetComponent<Collider>()) collider->setEnabled(true);

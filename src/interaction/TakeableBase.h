@@ -7,7 +7,9 @@
 //
 // Only the player who holds the item, or the host, may drop it or use it up; a free
 // item may be taken by anybody into their own hand, a held one only by its holder or
-// the host. Refused calls are logged and change nothing, on every client alike.
+// the host. Refused calls are logged and change nothing, on every client alike. When
+// two players take it at once, the host's copy decides: it tells everybody who holds
+// it, and the other taker's hand lets go.
 // An item whose holder's character goes away (its player left or dropped out) falls
 // from where it hung on every client.
 
@@ -78,6 +80,7 @@ class TakeableBase : public Behaviour {
   void ReleaseIfHolderGone();
   bool carried_ = false;
   int32_t holderActor_ = 0;
+  int32_t holderView_ = 0;
   ObjectRef holder_;
 };
 

@@ -87,6 +87,16 @@ void Hand::DestroyItem() {
   OnHandItem = nullptr;
 }
 
+void Hand::LetGo(const Object* item) {
+  if (!item || OnHandItem.get() != item) return;
+  if (Button* button = dropbutton.get()) button->object()->SetActive(false);
+  if (MeshRenderer* shown = meshfilter.get()) {
+    shown->mesh.clear();
+    shown->setEnabled(false);
+  }
+  OnHandItem = nullptr;
+}
+
 void Hand::PlaySound(std::string clip) {
   if (AudioSource* player = src.get()) player->PlayOneShot(clip);
 }

@@ -46,6 +46,8 @@ class Hand : public Behaviour {
   void DestroyItem();
   /// Releases the carried item on every client without the hand's own steps.
   void DropRPC();
+  /// Lets go of `item` here only, when the room gave it to another player.
+  void LetGo(const Object* item);
   /// View id of the carried item's NetView; 0 with empty hands.
   int32_t GetID();
   /// Plays `clip` once on `src`.

@@ -191,6 +191,33 @@ TEST(TakeableBaseTest, ForgedTakeDropAndDestroyFromAGuestAreRefused) {
   EXPECT_EQ(LinesWith(room.log(0), "is not its character"), 1u);
 }
 
+// Two players take a free item in the same frame: each takes it first on its own
+// client, the host's copy decides, and in the end every client agrees and the other
+// taker's hand is empty.
+TEST(TakeableBaseTest, TwoPlayersTakingAtOnceEndWithOneHolderOnEveryClient) {
+  InteractRoom room(3);
+  int32_t key = room.Spawn("Key", {0, 0, 0});
+  room.Run(1);
+  TakeDirect(room, 1, key);
+  TakeDirect(room, 2, key);
+  room.Run(0.5f);
+  std::string holder = Where(room, 0, key, 3);
+  EXPECT_TRUE(holder == "held by 1" || holder == "held by 2") << holder;
+  for (int i = 1; i < 3; ++i) EXPECT_EQ(Where(room, i, key, 3), holder) << i;
+  int winner = holder == "held by 1" ? 1 : 2;
+  EXPECT_TRUE(room.hand(winner)->holding());
+  EXPECT_FALSE(room.hand(3 - winner)->holding()) << "the other taker let go";
+  EXPECT_EQ(LinesWith(room.log(0), "RPC \"SetTakeRPC\" on Key from actor"), 1u)
+      << "the host refused the later take";
+  // The winner can drop it as usual, and the room agrees again.
+  {
+    World::Scope scope(&room.world(winner));
+    room.hand(winner)->Drop();
+  }
+  room.Run(1);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Where(room, i, key, 3), "free") << i;
+}
+
 // The owner of a character leaving with an item in hand: "drop" reaches the host,
 // which releases it on every client (not buffered).
 TEST(TakeableBaseTest, AQuittingHoldersDropReachesTheHostWhoReleasesTheItem) {
