@@ -8,23 +8,23 @@
 namespace hollow::test {
 namespace {
 
-struct ItemSpec {
+struct ItemRecord {
   std::string name;
   std::vector<int32_t> ids;
 };
 
 // A spawner on client `i`, made in code with points (id, x) on the floor.
-ItemSpawner* MakeSpawner(InteractRoom& room, int i, const std::vector<ItemSpec>& items,
+ItemSpawner* MakeSpawner(InteractRoom& room, int i, const std::vector<ItemRecord>& items,
                          const std::vector<std::pair<int32_t, float>>& points) {
   World& w = room.world(i);
   World::Scope scope(&w);
   Object* o = w.CreateObject("ItemSpawner");
   o->SetActive(false);  // filled before it starts
   auto* spawner = o->AddComponent<ItemSpawner>();
-  for (const ItemSpec& spec : items) {
+  for (const ItemRecord& record : items) {
     Item* item = w.CreateObject("Item", o->transform())->AddComponent<Item>();
-    item->itemName = spec.name;
-    item->id = spec.ids;
+    item->itemName = record.name;
+    item->id = record.ids;
     spawner->Items.emplace_back(item);
   }
   for (auto [id, x] : points) {
