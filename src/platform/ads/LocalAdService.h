@@ -21,6 +21,9 @@ inline constexpr const char* kForceLoadFailureKey = "AdsForceLoadFailure";
 
 class LocalAdService : public AdService, public WorldSystem {
  public:
+  /// Its answers come in at the start of the frame, with the network's.
+  static constexpr SystemPhase kPhase = SystemPhase::Network;
+
   /// The World's built-in service, made on first use.
   static LocalAdService& Of(World& world);
 

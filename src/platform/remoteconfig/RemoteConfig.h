@@ -61,6 +61,9 @@ struct RemoteConfigOptions {
 
 class RemoteConfig : public WorldSystem {
  public:
+  /// Its answers come in at the start of the frame, with the network's.
+  static constexpr SystemPhase kPhase = SystemPhase::Network;
+
   /// The World's service, made on first use from its stored settings and content.
   static RemoteConfig& Of(World& world);
 
