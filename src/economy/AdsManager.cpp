@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "economy/CharacterStore.h"
+#include "platform/ads/LocalAdService.h"
 #include "platform/engine/World.h"
 
 namespace hollow {
@@ -17,7 +19,9 @@ HOLLOW_TYPE(AdsManager) {
       .Field("OnAdClosedEvent", &AdsManager::OnAdClosedEvent)
       .Field("OnRewardedClosedEvent", &AdsManager::OnRewardedClosedEvent)
       .Field("isAdsInitialized", &AdsManager::isAdsInitialized)
-      .Field("_rewardedAdUnitId", &AdsManager::_rewardedAdUnitId);
+      .Field("store", &AdsManager::store)
+      .Field("_rewardedAdUnitId", &AdsManager::_rewardedAdUnitId)
+      .Field("tips", &AdsManager::tips);
   t.Operation("Initialize", &AdsManager::Initialize)
       .Operation("RequestAndLoadRewardedAd", &AdsManager::RequestAndLoadRewardedAd)
       .Operation("ShowRewardedAd", &AdsManager::ShowRewardedAd)
@@ -35,11 +39,25 @@ void AdsManager::Start() {
 }
 
 void AdsManager::Initialize() {
+  GiveLocalCreatives();
   Ref<AdsManager> self(this);
   ads::AdService::Of(*world()).Initialize([self] {
     if (AdsManager* me = self.get()) me->isAdsInitialized = true;
   });
   RequestAndLoadRewardedAd();
+}
+
+void AdsManager::GiveLocalCreatives() {
+  auto* local = dynamic_cast<ads::LocalAdService*>(&ads::AdService::Of(*world()));
+  if (!local) return;
+  std::vector<ads::AdCreative> creatives;
+  if (CharacterStore* s = store.get()) {
+    for (const PlayerSkin& skin : PlayerSkinData::Of(*world(), s->DATA).allSkins)
+      creatives.push_back(
+          {skin.characterName, skin.characterTag + " - in the store now", skin.portrait});
+  }
+  for (const std::string& tip : tips) creatives.push_back({"Tip", tip, ""});
+  local->SetCreatives(std::move(creatives));
 }
 
 void AdsManager::RequestAndLoadRewardedAd() {
@@ -106,6 +124,9 @@ void AdsManager::OnRewardEarned() {
   }
   prefs.SetInt(m_PREFS, n);
   world()->log().Info(std::to_string(prefs.GetInt(m_PREFS, 0)));
+  // The store unlocks the skin once the count is reached.
+  CharacterStore* s = store.get();
+  if (s && s->skinSelected) s->UpdateDisplay(*s->skinSelected);
 }
 
 void AdsManager::LoadInterstitialAd() {

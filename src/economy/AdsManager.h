@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ads/Ads.h"
 #include "platform/engine/Behaviour.h"
@@ -17,6 +18,8 @@
 #include "platform/engine/World.h"
 
 namespace hollow {
+
+class CharacterStore;
 
 class AdsManager : public Behaviour {
   HOLLOW_COMPONENT(AdsManager, Behaviour)
@@ -42,7 +45,10 @@ class AdsManager : public Behaviour {
   SceneEvent OnAdClosedEvent;
   SceneEvent OnRewardedClosedEvent;
   bool isAdsInitialized = false;  ///< the service reported it is ready; nothing reads it
+  Ref<CharacterStore> store;      ///< refreshed after a reward
   std::string _rewardedAdUnitId;  ///< the rewarded ad unit identifier (a setting of the scene)
+  /// Lines the built-in service's cards show beside the store's skins.
+  std::vector<std::string> tips;
 
   /// Initialises the service and, without waiting for it, loads a rewarded advert.
   void Initialize();
@@ -67,6 +73,8 @@ class AdsManager : public Behaviour {
 
  private:
   void LoadInterstitial();
+  /// The built-in service shows the game's own cards: the store's skins and the tips.
+  void GiveLocalCreatives();
   void OnRewardEarned();
 };
 
