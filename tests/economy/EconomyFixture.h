@@ -2,6 +2,7 @@
 // Small pieces the economy tests share: objects built inactive so their fields are
 // set before they wake, and frames of the game.
 
+#include <fstream>
 #include <string>
 
 #include "platform/engine/World.h"
@@ -28,6 +29,10 @@ inline Text* Label(World& world, const std::string& name) {
 
 inline void Frames(World& world, float seconds) {
   for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5f); ++i) world.Step(1.0f / 60);
+}
+
+inline void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
 }  // namespace hollow::test
