@@ -10,6 +10,7 @@
 #include "platform/ads/LocalAdService.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/net/NetClient.h"
+#include "session/vocabulary.h"
 
 namespace hollow {
 namespace {
@@ -158,6 +159,27 @@ TEST_F(CharacterStoreTest, SelectingWritesTheSkinForTheNextRoomAndTheSameSkinCha
   ASSERT_NO_FATAL_FAILURE(OpenMenu());
   EXPECT_EQ(store->cardSelected.get(), Card(2));
   EXPECT_EQ(store->ID, 2);
+}
+
+TEST_F(CharacterStoreTest, SelectingInARoomTellsTheRoomAndReselectingSendsNothing) {
+  auto& client = net::NetClient::Of(world);
+  client.SetOfflineMode(true);
+  client.CreateRoom("store-test", {});
+  Frames(world, 0.05f);
+  ASSERT_TRUE(client.inRoom());
+  world.prefs().SetInt("SKİNNurse", 1);
+  Show(1);
+  store->SelectSkin();
+  Frames(world, 0.05f);
+  EXPECT_EQ(
+      session::ReadProperty<int32_t>(client.localPlayerProperties(), session::keys::PlayerSkin), 1);
+  // The skin selected already: no property is written.
+  client.ClearLocalPlayerProperties();
+  store->SelectSkin();
+  Frames(world, 0.05f);
+  EXPECT_FALSE(
+      session::ReadProperty<int32_t>(client.localPlayerProperties(), session::keys::PlayerSkin));
+  EXPECT_EQ(TextOf(store->selectText), "SELECTED");
 }
 
 TEST_F(CharacterStoreTest, PressingTheCardOnDisplayDoesNothing) {
