@@ -12,7 +12,8 @@ HOLLOW_TYPE(CardUI) {
       .Field("source", &CardUI::source)
       .Field("soldButton", &CardUI::soldButton)
       .Field("clip", &CardUI::clip)
-      .Field("highlight", &CardUI::highlight);
+      .Field("highlight", &CardUI::highlight)
+      .Field("nameLabel", &CardUI::nameLabel);
   t.Operation("Init", &CardUI::Init)
       .Operation("click", &CardUI::click)
       .Operation("PlayHover", &CardUI::PlayHover);
@@ -20,6 +21,7 @@ HOLLOW_TYPE(CardUI) {
 
 void CardUI::Init() {
   if (Image* p = portrait.get(); p && !skin.portrait.empty()) p->sprite = skin.portrait;
+  if (Text* name = nameLabel.get()) name->SetText(skin.characterName);
   Prefs& prefs = world()->prefs();
   const std::string key = CharacterStore::OwnedKey(skin);
   if (prefs.HasKey(key) && prefs.GetInt(key, 0) == 1) {

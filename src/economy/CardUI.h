@@ -8,6 +8,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "player/PlayerSkin.h"
 
 namespace hollow {
@@ -25,8 +26,9 @@ class CardUI : public Behaviour {
   ObjectRef soldButton;     ///< the owned badge
   std::string clip;
   ObjectRef highlight;  ///< shown while the card's "High" flag is set
+  Ref<Text> nameLabel;  ///< the skin's name on the card
 
-  /// Shows the portrait and, when the skin is owned, the badge; never hides it.
+  /// Shows the portrait, the name and, when the skin is owned, the badge; never hides it.
   void Init();
   /// Displays this card's skin, unless it is on display already.
   void click();

@@ -77,6 +77,7 @@ TEST_F(CharacterStoreTest, AFreshInstallationOwnsAndSelectsTheDefaultSkin) {
   EXPECT_FALSE(Card(1)->highlight->activeSelf());
   EXPECT_TRUE(Card(0)->soldButton->activeSelf());
   EXPECT_FALSE(Card(1)->soldButton->activeSelf());
+  EXPECT_EQ(Card(1)->nameLabel->text, "Nurse");
   EXPECT_EQ(TextOf(store->nameDisplay), "Drifter");
   EXPECT_EQ(TextOf(store->selectText), "SELECT");
   EXPECT_TRUE(Shown("SelectButton"));
