@@ -11,6 +11,7 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/net/NetClient.h"
 #include "session/vocabulary.h"
+#include "sim/SimNetwork.h"
 
 namespace hollow {
 namespace {
@@ -196,6 +197,44 @@ TEST_F(CharacterStoreTest, AStoredSkinThatNoCardCarriesShowsTheFirstCard) {
   ASSERT_NO_FATAL_FAILURE(OpenMenu());
   EXPECT_EQ(store->cardSelected.get(), Card(0));
   EXPECT_TRUE(world.log().Contains("CharacterStore: no card for skin 42; showing Drifter"));
+}
+
+// A catalogue of the test's own: a skin with no advert count and no real price is
+// earned the first time it is displayed.
+TEST(CharacterStoreCatalogueTest, ASkinNeedingNoAdvertsIsOwnedWhenFirstDisplayed) {
+  sim::TempContent content;
+  content.Write("skins.json", R"({"allSkins": [
+      {"ID": 0, "characterName": "Free", "characterTag": "", "portrait": "", "realMoney": false,
+       "realMoneyCount": 0, "coinPrice": 0, "watchAdsCount": 0, "pelvisOffset": [0, 0, 0],
+       "pelvisRotation": [0, 0, 0], "avatar": "Humanoid", "skinPlayer": ""},
+      {"ID": 1, "characterName": "Gift", "characterTag": "", "portrait": "", "realMoney": false,
+       "realMoneyCount": 0, "coinPrice": 100, "watchAdsCount": 0, "pelvisOffset": [0, 0, 0],
+       "pelvisRotation": [0, 0, 0], "avatar": "Humanoid", "skinPlayer": ""}]})");
+  content.Write("templates/UI/SkinCard.json",
+                test::ReadFile(std::string(HOLLOW_CONTENT_DIR) + "/templates/UI/SkinCard.json"));
+  World world(WorldOptions{"store", content.path(), ""});
+  World::Scope scope(&world);
+  Object* o = test::Inactive(world, "Store");
+  auto* store = o->AddComponent<CharacterStore>();
+  store->cardPrefab = "UI/SkinCard";
+  store->cardParent = ObjectRef(world.CreateObject("Cards"));
+  for (int i = 0; i < 2; ++i)
+    store->playerVisual.push_back(ObjectRef(test::Inactive(world, "Preview")));
+  store->SelectButton = ObjectRef(test::Inactive(world, "Select"));
+  store->PurchaseButton = ObjectRef(test::Inactive(world, "Purchase"));
+  store->RealMoneyButton = ObjectRef(test::Inactive(world, "RealMoney"));
+  store->selectText = Ref<Text>(test::Label(world, "SelectText"));
+  o->SetActive(true);
+  world.Step(1.0f / 60);
+  ASSERT_EQ(store->cards.size(), 2u);
+  EXPECT_FALSE(world.prefs().HasKey("SKİNGift"));
+  store->SetCharacter(1);
+  EXPECT_EQ(world.prefs().GetInt("SKİNGift", -1), 1);
+  EXPECT_EQ(world.prefs().GetInt("ADGift", -1), 0);
+  EXPECT_TRUE(store->SelectButton->activeSelf());
+  EXPECT_FALSE(store->PurchaseButton->activeSelf());
+  EXPECT_TRUE(store->playerVisual[1]->activeSelf());
+  EXPECT_FALSE(store->playerVisual[0]->activeSelf());
 }
 
 }  // namespace

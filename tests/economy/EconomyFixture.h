@@ -3,6 +3,7 @@
 // set before they wake, and frames of the game.
 
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/engine/World.h"
@@ -29,6 +30,11 @@ inline Text* Label(World& world, const std::string& name) {
 
 inline void Frames(World& world, float seconds) {
   for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5f); ++i) world.Step(1.0f / 60);
+}
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 inline void WriteFile(const std::string& path, const std::string& text) {
