@@ -36,6 +36,11 @@ std::string NetworkRoomInfo::StoredName() const {
 void NetworkRoomInfo::OnEnable() {
   if (InputField* field = roomName.get()) field->SetText(StoredName() + " s Room");
   Map.reset();
+  // With the map forgotten, the picker that SetMap hid is needed again.
+  Object* parent = mapParent.get();
+  Transform* picker =
+      parent && parent->transform()->parent() ? parent->transform()->parent()->parent() : nullptr;
+  if (picker) picker->object()->SetActive(true);
 }
 
 void NetworkRoomInfo::Start() {
