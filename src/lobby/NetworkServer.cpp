@@ -247,6 +247,8 @@ void NetworkServer::AddPlayerEntry(const net::PlayerRecord& player) {
     if (entry) world()->Destroy(entry);
     return;
   }
+  // Named by actor, so that scripts and tests can reach one player's entry.
+  entry->setName("PlayerEntry" + std::to_string(player.actor));
   info->Inıtıalize(player, this);
 }
 
@@ -370,6 +372,8 @@ void NetworkServer::StartOfflineGame() {
   const hollow::Map map = *form->Map;  // the form may change as the connection does
   int32_t mode = form->gameMode ? form->gameMode->value : 0;
   requestedRoom_ = "roomlocaloffline";
+  // The offline room's callbacks run inside this call, in this World.
+  World::Scope scope(world());
   OpenOfflineRoom(client(), map, mode);
   ShowLoadingScreen();
 }
