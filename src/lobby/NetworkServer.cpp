@@ -181,8 +181,9 @@ void NetworkServer::JoinRoom(const net::RoomListEntry& room) {
   auto lock = session::ReadProperty<std::string>(room.properties, keys::password);
   joiningLocked_ = lock && !lock->empty();
   std::string typed = joiningLocked_ && password ? password->text : std::string();
-  client().JoinRoom(room.name, std::move(typed));
+  // Set first, so that they travel with the join into the room.
   SetJoinProperties();
+  client().JoinRoom(room.name, std::move(typed));
   Show(roomAllList, false);
   Show(enterRoomPassword, false);
   Show(wrongPassword, false);

@@ -134,8 +134,7 @@ void GameRunner::RunFixed(double seconds, Window* window) {
   const double until = world_.time().time + seconds;
   const double realLimit = world_.time().realtimeSinceStartup + seconds + 600;
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point start = Clock::now();
-  const double startTime = world_.time().time;
+  Clock::time_point due = Clock::now();
   while (world_.time().time + 1e-9 < until && world_.time().realtimeSinceStartup < realLimit) {
     if (stdin_) {
       if (stdinOpen_) stdinOpen_ = PollStandardInput();
@@ -143,8 +142,11 @@ void GameRunner::RunFixed(double seconds, Window* window) {
       if (!stdinOpen_ && (!script || script->finished())) break;
     }
     if (paced_) {
-      auto due = start + std::chrono::duration_cast<Clock::duration>(
-                             std::chrono::duration<double>(world_.time().time - startTime));
+      // At most one frame per frame of real time; a slow frame (a scene loading) is not
+      // made up for by a burst, which would run the game ahead of the other players.
+      due = std::max(
+          due + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrame)),
+          Clock::now());
       std::this_thread::sleep_until(due);
     }
     if (window) window->PumpEvents(world_.input());
