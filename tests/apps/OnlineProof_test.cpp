@@ -245,3 +245,30 @@ TEST(OnlineProofTest, TwoGamesMeetOnTheRoomServiceAndPlayTogether) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OnlineArgsTest, ABadServerAddressExitsTwoWithOneReason) {
+  struct Case {
+    const char* args;
+    const char* reason;
+  } cases[] = {
+      {"--headless --scene Menu --server", "--server needs HOST:PORT"},
+      {"--headless --scene Menu --server host:0", "--server needs HOST:PORT"},
+      {"--headless --scene Menu --server host:65536", "--server needs HOST:PORT"},
+      {"--headless --scene Menu --server :47777", "--server needs HOST:PORT"},
+      {"--headless --offline --map 0 --mode 3 --server host:1", "drop --server"},
+  };
+  for (const Case& c : cases) {
+    std::string cmd = std::string(HOLLOW_BUILD_DIR) + "/hollow " + c.args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    int status = pclose(p);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << c.args;
+    EXPECT_NE(out.find(c.reason), std::string::npos) << c.args << "\n" << out;
+  }
+}
+
+}  // namespace
