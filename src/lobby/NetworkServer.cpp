@@ -37,6 +37,7 @@ HOLLOW_TYPE(NetworkServer) {
       .Field("loadingPanel", &NetworkServer::loadingPanel);
   t.Operation("CheckStartRoom", &NetworkServer::CheckStartRoom)
       .Operation("ConnectServer", &NetworkServer::ConnectServer)
+      .Operation("Disconnect", &NetworkServer::Disconnect)
       .Operation("SetNickname", &NetworkServer::SetNickname)
       .Operation("CheckPassword", &NetworkServer::CheckPassword)
       .Operation("WrongPassword", &NetworkServer::WrongPassword)
@@ -90,6 +91,11 @@ void NetworkServer::ConnectServer() {
   } else {
     OnConnectedToMaster();
   }
+}
+
+void NetworkServer::Disconnect() {
+  if (client().isConnected()) client().Disconnect();
+  alreadyConnect = false;
 }
 
 void NetworkServer::SetNickname() {

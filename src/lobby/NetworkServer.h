@@ -64,6 +64,9 @@ class NetworkServer : public Behaviour, public net::NetCallbacks {
   void CheckStartRoom();
   /// Connects; in a room re-enters the room view; at the lobby level re-runs its handling.
   void ConnectServer();
+  /// Leaves the service (the browser's way back to the main menu); the next connection
+  /// raises OnConnetedtoServer again.
+  void Disconnect();
   /// The service's nickname from the `nickname` field.
   void SetNickname();
   /// Asks the service to create and join a room; nothing when not connected.

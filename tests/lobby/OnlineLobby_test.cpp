@@ -293,3 +293,33 @@ TEST(OnlineLobbyTest, TheCreateFormChecksItsFieldsAndBuildsTheRoomOptions) {
 
 }  // namespace
 }  // namespace hollow::test
+
+namespace hollow::test {
+namespace {
+
+TEST(OnlineLobbyTest, BackFromTheBrowserAndPlayOnlineAgainReachesTheBrowserAgain) {
+  Lobby lobby(1);
+  ASSERT_TRUE(lobby.Connect(0, "Ayla"));
+  ASSERT_TRUE(lobby.Press(0, "Canvas/RoomBrowser/BackButton"));
+  EXPECT_TRUE(lobby.Active(0, "Canvas/MainMenu"));
+  lobby.net.Step(3);
+  EXPECT_FALSE(lobby.client(0).isConnected());
+  EXPECT_TRUE(lobby.world(0).log().Contains("Bağlantı kesildi: ClientRequest"));
+  ASSERT_TRUE(lobby.Connect(0, "Ayla"));
+}
+
+TEST(OnlineLobbyTest, ARefusedJoinOtherThanThePasswordBringsTheBrowserBack) {
+  Lobby lobby(1);
+  ASSERT_TRUE(lobby.Connect(0, "Ayla"));
+  {
+    World::Scope scope(&lobby.world(0));
+    lobby.lobby(0)->JoinRoom(Listed("gone", 1, 4));
+  }
+  EXPECT_FALSE(lobby.Active(0, "Canvas/RoomBrowser"));
+  ASSERT_TRUE(lobby.Until([&] { return lobby.Active(0, "Canvas/RoomBrowser"); }));
+  EXPECT_FALSE(lobby.Active(0, "Canvas/PasswordPrompt/WrongPassword"));
+  EXPECT_FALSE(lobby.client(0).inRoom());
+}
+
+}  // namespace
+}  // namespace hollow::test
