@@ -692,7 +692,7 @@ def structure():
            part("Rubble1", [cx + 0.3, GROUND - PIT_DEPTH + 0.08, cz - 0.4], [0.6, 0.16, 0.3], WOOD,
                 rotation=[0, -20, 12]),
            obj("DeadZone", [cx, GROUND - PIT_DEPTH + 0.7, cz],
-               components=[box_collider([x1 - x0, 1.4, z1 - z0], trigger=True)])]
+               components=[box_collider([x1 - x0, 1.4, z1 - z0], trigger=True), {"type": "DeadBox"}])]
 
     # The garage: one storey against the east wall of the house.
     shell = []
@@ -1967,6 +1967,39 @@ def leave_button(objects):
     pause["children"].append(button("LeaveButton", [0.5, 0.5], (0, -150), (420, 110), "LEAVE MATCH",
                                     on_click=[{"target": "director", "component": "PlayerManager",
                                                "operation": "ExitGame"}]))
+# ---- level triggers
+
+
+def level_triggers():
+    """A dead zone far below the building: whoever falls out of the level dies there."""
+    return obj("LevelTriggers", children=[
+        obj("FallOutOfLevel", [4, GROUND - 30, 0],
+            components=[box_collider([200, 4, 200], trigger=True), {"type": "DeadBox"}])])
+
+
+# ---- emotes: the scene's emote hub and its buttons, top left of the screen
+
+
+def emotes():
+    def call(operation, argument=None):
+        c = {"target": "emotes", "component": "EmoteSystem", "operation": operation}
+        if argument is not None:
+            c["argument"] = argument
+        return [c]
+
+    buttons = [button("Emote%d" % i, [0, 1], (110 + 190 * i, -80), (170, 90), caption,
+                      on_click=call("PlayEmote", i))
+               for i, caption in enumerate(["HEY", "SCREAM", "WHIMPER"])]
+    toggle = ui("MuteToggle", [0, 1], position=(680, -80), size=(150, 90), components=[
+        image([0.08, 0.07, 0.07, 0.72]), {"type": "Button", "fields": {"onClick": call("changeHear")}}],
+        children=[ui("Audible", [0.5, 0.5], size=(150, 90), id=IDS.name("emotesAudible"),
+                     components=[text("SOUND ON", 28)]),
+                  ui("Muted", [0.5, 0.5], size=(150, 90), id=IDS.name("emotesMuted"), active=False,
+                     components=[text("SOUND OFF", 28, (0.8, 0.3, 0.25))])])
+    hub = {"type": "EmoteSystem", "fields": {"obj": ref("emotesAudible"), "obj2": ref("emotesMuted")}}
+    return obj("EmoteCanvas", id=IDS.name("emotes"), components=[
+        {"type": "Canvas", "fields": {"referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}},
+        hub], children=buttons + [toggle])
 
 
 # ---- the whole scene
@@ -1993,6 +2026,8 @@ def scene():
     memory_puzzle(objects)
     puzzle_lighting(objects)
     leave_button(objects)
+    objects.append(level_triggers())
+    objects.append(emotes())
     return {"objects": objects}
 
 

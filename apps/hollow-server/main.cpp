@@ -1,5 +1,5 @@
 // hollow-server: the room service on its own, over ENet.
-//   hollow-server --port P [--max-rooms N]   (--help for more)
+//   hollow-server --port P [--limits FILE] [--<limit> V]...   (--help lists the limits)
 
 #include <csignal>
 #include <cstdint>
@@ -7,11 +7,13 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "platform/engine/ArgParser.h"
 #include "platform/engine/Log.h"
 #include "platform/net/EnetServerTransport.h"
 #include "platform/net/ServiceHost.h"
+#include "platform/net/ServiceLimits.h"
 
 namespace {
 
@@ -22,12 +24,14 @@ void OnSignal(int) {
 }
 
 std::string Usage() {
-  return "usage: hollow-server --port P [--max-rooms N]\n"
+  return "usage: hollow-server --port P [--limits FILE] [--<limit> V]...\n"
          "       hollow-server --help\n"
          "\n"
          "  --port P         the UDP port to listen on, 1..65535\n"
-         "  --max-rooms N    rooms open at once, 1..1000000 (" +
-         std::to_string(hollow::net::ServiceLimits{}.maxRooms) + ")\n";
+         "  --limits FILE    limits as 'name = value' lines ('#' starts a comment)\n"
+         "\n"
+         "limits, each as a flag with its default:\n" +
+         hollow::net::LimitsHelp();
 }
 
 int Fail(const std::string& why) {
@@ -40,10 +44,23 @@ int Fail(const std::string& why) {
 int main(int argc, char** argv) {
   uint16_t port = 0;
   hollow::net::ServiceConfig config;
+  // The limits' flags (and --limits FILE) first; the rest goes to the parser.
+  std::vector<std::string> rest;
+  for (int i = 1; i < argc; ++i) {
+    std::string limitError;
+    switch (hollow::net::TakeLimitFlag(argc, argv, i, config.limits, limitError)) {
+      case hollow::net::LimitFlag::Bad:
+        return Fail(limitError);
+      case hollow::net::LimitFlag::Taken:
+        break;
+      case hollow::net::LimitFlag::NotALimit:
+        rest.emplace_back(argv[i]);
+        break;
+    }
+  }
   hollow::ArgParser args;
-  args.Int<uint16_t>("--port", 1, 65535, &port, "a port number from 1 to 65535")
-      .Int("--max-rooms", 1, 1000000, &config.limits.maxRooms, "a number from 1 to 1000000");
-  switch (args.Parse(argc, argv)) {
+  args.Int<uint16_t>("--port", 1, 65535, &port, "a port number from 1 to 65535");
+  switch (args.Parse(rest)) {
     case hollow::ArgParser::Outcome::Help:
       std::cout << Usage();
       return 0;

@@ -203,10 +203,12 @@ void NetworkServer::JoinRoomWithPassword() {
 
 void NetworkServer::OnJoinRoomFailed(net::ErrorCode code, const std::string& message) {
   log().Warning("join refused: " + message);
-  if (code == net::ErrorCode::WrongPassword && joiningLocked_) {
-    // The prompt stays open for another try.
+  if (joiningLocked_ &&
+      (code == net::ErrorCode::WrongPassword || code == net::ErrorCode::NotReady)) {
+    // The prompt stays open for another try; after many wrong ones the service makes
+    // the player wait, which the log line says.
     Show(enterRoomPassword, true);
-    WrongPassword();
+    if (code == net::ErrorCode::WrongPassword) WrongPassword();
     return;
   }
   // The room vanished or filled meanwhile: back to the browser, which keeps updating.

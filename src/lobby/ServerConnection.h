@@ -40,6 +40,7 @@ struct ServerAddress {
 
 class ServerConnection : public WorldSystem {
  public:
+  static constexpr SystemPhase kPhase = SystemPhase::Network;
   static constexpr const char* kAddressKey = "ServerAddress";
   static constexpr const char* kPortKey = "ServerPort";
   static constexpr const char* kVersionKey = "GameVersion";

@@ -667,7 +667,7 @@ void Renderer::LateFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   } else {
     RenderSettings defaults;
-    const RenderSettings* found = world_.FindObjectOfType<RenderSettings>();
+    const RenderSettings* found = Look();
     const RenderSettings& look = found ? *found : defaults;
     Vec3 ambient = RgbOf(look.ambientLight);
     Vec3 tint{1};
@@ -704,11 +704,36 @@ void Renderer::LateFrame() {
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     window_.SwapBuffers();
+  } else {
+    // Swapping is what hands a frame to the driver; a hidden window never swaps, and
+    // every frame's streamed buffers and the UI's vertex array would stay queued.
+    glFlush();
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   d.frameDrawn = true;
   drawCalls_ = d.drawCalls;
   ++frames_;
+}
+
+void Renderer::OnBehaviourEnabled(Behaviour& behaviour) {
+  if (dynamic_cast<RenderSettings*>(&behaviour)) lookStale_ = true;
+}
+
+void Renderer::OnBehaviourDisabled(Behaviour& behaviour) {
+  if (look_.get() == &behaviour) lookStale_ = true;
+}
+
+const RenderSettings* Renderer::Look() {
+  if (lookStale_) {
+    look_ = {};
+    for (RenderSettings* r : world_.FindObjectsOfType<RenderSettings>())
+      if (r->isActiveAndEnabled()) {
+        look_ = r;
+        break;
+      }
+    lookStale_ = false;
+  }
+  return look_.get();
 }
 
 FrameImage Renderer::CaptureFrame() const {
