@@ -12,7 +12,7 @@ HOLLOW_TYPE(NetworkPlayerInfo) {
       .Field("readyButton", &NetworkPlayerInfo::readyButton)
       .Field("isReady", &NetworkPlayerInfo::isReady)
       .Field("image", &NetworkPlayerInfo::image)
-      .Field("portraitPrefix", &NetworkPlayerInfo::portraitPrefix)
+      .Field("Data", &NetworkPlayerInfo::Data)
       .Field("skinID", &NetworkPlayerInfo::skinID);
   t.Operation("SetPlayerReady", &NetworkPlayerInfo::SetPlayerReady)
       .Operation("SetPlayerImage", &NetworkPlayerInfo::SetPlayerImage);
@@ -56,7 +56,8 @@ void NetworkPlayerInfo::SetPlayerReady() {
 
 void NetworkPlayerInfo::SetPlayerImage(int32_t id) {
   skinID = id;
-  if (Image* picture = image.get()) picture->sprite = portraitPrefix + std::to_string(id);
+  const PlayerSkin* skin = PlayerSkinData::Of(*world(), Data).Find(id);
+  if (Image* picture = image.get()) picture->sprite = skin ? skin->portrait : std::string();
 }
 
 }  // namespace hollow

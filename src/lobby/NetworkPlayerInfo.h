@@ -2,10 +2,6 @@
 // One entry of the room view's player list: the player's nickname, a portrait of the
 // player's skin and a ready label; the local player's own entry carries the ready
 // toggle.
-//
-// The portrait: the entry keeps the skin ID in `skinID` and shows the picture named
-// by `portraitPrefix` + ID; the skin catalogue fills in its own pictures once it is
-// part of the menu.
 
 #include <string>
 
@@ -14,6 +10,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "player/PlayerSkinData.h"
 
 namespace hollow {
 
@@ -32,15 +29,15 @@ class NetworkPlayerInfo : public Behaviour {
   bool isReady = false;     ///< the entry's copy of the player's "isReady"
   net::PlayerRecord player;
   Ref<Image> image;  ///< the skin portrait
-  /// Portrait pictures by skin ID, until the skin catalogue provides them.
-  std::string portraitPrefix = "Portraits/";
-  int32_t skinID = -1;  ///< the skin the portrait shows; -1 before the first
+  /// The skin catalogue, a file of the content folder.
+  std::string Data = PlayerSkinData::kDefaultFile;
+  int32_t skinID = -1;  ///< the skin the portrait was last set for; -1 before the first
 
   /// Fills the entry for `player`, made by `server`.
   void Inıtıalize(const net::PlayerRecord& player, NetworkServer* server);
   /// The ready label from `isReady`.
   void SetPlayerReady();
-  /// The portrait of skin `id`.
+  /// The portrait of skin `id` in the catalogue; no picture for an ID it does not hold.
   void SetPlayerImage(int32_t id);
   /// The local entry's ready toggle: flips "isReady" for the local player.
   void ToggleReady();

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "lobby/LobbyFixture.h"
+#include "lobby/NetworkPlayerState.h"
 #include "lobby/NetworkRoomInfo.h"
 #include "platform/net/NetClient.h"
 #include "platform/ui/Dropdown.h"
+#include "player/PlayerSkinData.h"
 #include "session/vocabulary.h"
 
 namespace hollow::test {
@@ -320,6 +322,41 @@ TEST(OnlineLobbyTest, ARefusedJoinOtherThanThePasswordBringsTheBrowserBack) {
   ASSERT_TRUE(lobby.Until([&] { return lobby.Active(0, "Canvas/RoomBrowser"); }));
   EXPECT_FALSE(lobby.Active(0, "Canvas/PasswordPrompt/WrongPassword"));
   EXPECT_FALSE(lobby.client(0).inRoom());
+}
+
+}  // namespace
+}  // namespace hollow::test
+
+namespace hollow::test {
+namespace {
+
+TEST(OnlineLobbyTest, PortraitsComeFromTheSkinCatalogueAndFollowASkinChange) {
+  Lobby lobby(2);
+  ASSERT_TRUE(lobby.Connect(0, "Ayla"));
+  ASSERT_TRUE(lobby.Create(0, "crypt"));
+  ASSERT_TRUE(lobby.Connect(1, "Bora"));
+  ASSERT_TRUE(lobby.Until([&] { return lobby.Rooms(1).size() == 1; }));
+  ASSERT_TRUE(lobby.Press(1, "Canvas/RoomBrowser/List/Scroll/Content/RoomEntry"));
+  ASSERT_TRUE(lobby.Until([&] { return lobby.Players(0).size() == 2; }));
+  const PlayerSkinData& skins = PlayerSkinData::Of(lobby.world(0));
+  ASSERT_TRUE(skins.Find(0) && skins.Find(1));
+  EXPECT_EQ(lobby.Players(0)[1]->image->sprite, skins.Find(0)->portrait);  // "PlayerSkin" 0
+  struct Case {
+    int32_t id;
+    std::string portrait;
+  } cases[] = {{1, skins.Find(1)->portrait}, {9999, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    {
+      World::Scope scope(&lobby.world(1));
+      // As the store does when a skin is picked.
+      Object* o = lobby.world(1).CreateObject("SkinState");
+      o->AddComponent<NetworkPlayerState>()->ChangePlayerSkinState(c.id);
+    }
+    for (int i = 0; i < 2; ++i)
+      ASSERT_TRUE(lobby.Until([&] { return lobby.Players(i)[1]->skinID == c.id; })) << i;
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(lobby.Players(i)[1]->image->sprite, c.portrait) << i;
+  }
 }
 
 }  // namespace
