@@ -143,16 +143,21 @@ int FreeUdpPort() {
   return ntohs(a.sin_port);
 }
 
-std::string TempDir() {
-  char dir[] = "/tmp/hollow-online-XXXXXX";
-  if (!mkdtemp(dir)) std::abort();
-  return dir;
-}
+// A data folder of the test's own, removed with it.
+struct TempDir {
+  TempDir() {
+    char dir[] = "/tmp/hollow-online-XXXXXX";
+    if (!mkdtemp(dir)) std::abort();
+    path = dir;
+  }
+  ~TempDir() { std::filesystem::remove_all(path); }
+  std::string path;
+};
 
 TEST(OnlineProofTest, TwoGamesMeetOnTheRoomServiceAndPlayTogether) {
   const std::string build = HOLLOW_BUILD_DIR;
   const std::string port = std::to_string(FreeUdpPort());
-  const std::string dataA = TempDir(), dataB = TempDir();
+  const TempDir dataA, dataB;
   Program server("server", {build + "/hollow-server", "--port", port});
   ASSERT_FALSE(server.WaitFor("listening on UDP port " + port).empty()) << server.All();
   auto game = [&](const std::string& data) {
@@ -161,8 +166,8 @@ TEST(OnlineProofTest, TwoGamesMeetOnTheRoomServiceAndPlayTogether) {
         "--scene",         "Menu",       "--input",    "-",
         "--seconds",       "120",        "--data-dir", data};
   };
-  Program a("A", game(dataA));
-  Program b("B", game(dataB));
+  Program a("A", game(dataA.path));
+  Program b("B", game(dataB.path));
 
   std::printf("A names itself and creates a locked room\n");
   a.Send("0 type Canvas/MainMenu/NameField Ayla\n0 click Canvas/MainMenu/PlayOnlineButton");
@@ -240,8 +245,6 @@ TEST(OnlineProofTest, TwoGamesMeetOnTheRoomServiceAndPlayTogether) {
   ASSERT_FALSE(a.Ask("Canvas/TabMenu/TabList/TabRow/Name Text.text", "Ayla").empty()) << a.All();
   b.CloseInput();
   a.CloseInput();
-  std::filesystem::remove_all(dataA);
-  std::filesystem::remove_all(dataB);
 }
 
 }  // namespace
