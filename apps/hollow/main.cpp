@@ -6,15 +6,18 @@
 #include <string>
 #include <string_view>
 
+#include "lobby/ServerConnection.h"
 #include "platform/engine/ArgParser.h"
 #include "tools/GameRunner.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: hollow [--scene SCENE] [--fullscreen] [--size WxH] [--seconds S] [--data-dir DIR]\n"
+    "usage: hollow [--scene SCENE] [--server HOST:PORT] [--fullscreen] [--size WxH] [--seconds S]\n"
+    "              [--data-dir DIR]\n"
     "       hollow --scene SCENE --seconds S --screenshot FILE.png [--size WxH] [--data-dir DIR]\n"
-    "       hollow --headless --scene SCENE --seconds S [--input FILE] [--data-dir DIR]\n"
+    "       hollow --headless --scene SCENE --seconds S [--server HOST:PORT] [--input FILE]\n"
+    "              [--data-dir DIR]\n"
     "       hollow --headless --offline --map ID --mode 0..3 --seconds S [--input FILE] "
     "[--data-dir DIR]\n"
     "       hollow --help\n"
@@ -27,8 +30,15 @@ constexpr const char* kUsage =
     "                     in --mode 0..3\n"
     "  --seconds S        game seconds to run headless or before a screenshot; real seconds\n"
     "                     in a window (without it the window runs until it is closed)\n"
+    "  --server HOST:PORT the room service to play online on (a hollow-server, or another\n"
+    "                     player's game); without it a window hosts one on this machine's\n"
+    "                     port 47777 (\"ServerPort\") or joins the one already there, unless\n"
+    "                     the settings hold an address (\"ServerAddress\"); a headless run\n"
+    "                     with it keeps to the real clock\n"
     "  --input FILE       scripted input for a headless run; the local character's report\n"
-    "                     is printed at the end\n"
+    "                     is printed at the end; - reads the commands from standard input\n"
+    "                     as they come (times count from each line's arrival) and the run\n"
+    "                     ends when it closes\n"
     "  --screenshot FILE  renders in a hidden window and writes the last frame as PNG\n"
     "  --size WxH         window size in pixels (1280x720)\n"
     "  --fullscreen       fills the display\n"
@@ -75,7 +85,13 @@ int main(int argc, char** argv) {
       .Flag("--fullscreen", &run.window.fullScreen)
       .Read("--size", "WIDTHxHEIGHT in pixels, e.g. 1280x720",
             [&](std::string_view text) { return ReadSize(text, run.window); })
-      .Text("--screenshot", &run.screenshot, "a file name");
+      .Text("--screenshot", &run.screenshot, "a file name")
+      .Read("--server", "HOST:PORT, e.g. 192.168.1.20:47777", [&](std::string_view text) {
+        std::string error;
+        run.server = hollow::ServerConnection::ParseAddress(
+            text, hollow::ServerConnection::kDefaultPort, error);
+        return run.server.has_value();
+      });
   switch (args.Parse(argc, argv)) {
     case hollow::ArgParser::Outcome::Help:
       std::fputs(kUsage, stdout);
@@ -97,6 +113,7 @@ int main(int argc, char** argv) {
     if (run.window.fullScreen || args.given("--size") || !run.screenshot.empty())
       return Fail("--fullscreen, --size and --screenshot need a window; drop --headless");
     if (offline) {
+      if (run.server) return Fail("--offline plays without a room service; drop --server");
       if (!run.scene.empty()) return Fail("--offline loads its map's scene; drop --scene");
       if (!args.given("--map")) return Fail("--offline needs --map ID");
       if (!args.given("--mode")) return Fail("--offline needs --mode 0..3");

@@ -19,6 +19,7 @@ HOLLOW_TYPE(ChatManager) {
       .Operation("ChangeCanMessage", &ChatManager::ChangeCanMessage)
       .Operation("ISendMessage", &ChatManager::ISendMessage)
       .Rpc("GetMessage", &ChatManager::GetMessage)
+      .Operation("ShowSystemLine", &ChatManager::ShowSystemLine)
       .Operation("PlaySound", &ChatManager::PlaySound);
 }
 
@@ -48,9 +49,12 @@ void ChatManager::ISendMessage(std::string message_s, std::string from) {
   size_t length = Utf16Length(message_s);
   if (length > 0 && length <= kMaxLength) {
     if (PV) {
-      std::string sender =
-          from.empty() ? net::NetClient::Of(*world()).nickname() : std::string(kServer);
+      net::NetClient& client = net::NetClient::Of(*world());
+      // The name travels for older clients; receivers go by the service's stamp.
+      std::string sender = from.empty() ? client.nickname() : std::string(kServer);
+      sendingSystem_ = !from.empty();
       PV->RPC(session::rpc::GetMessage, net::RpcTarget::All, message_s, sender);
+      sendingSystem_ = false;
     } else {
       log().Warning(describe() + ": no PV; the line is not sent");
     }
@@ -58,9 +62,35 @@ void ChatManager::ISendMessage(std::string message_s, std::string from) {
   if (InputField* input = field.get()) input->text.clear();
 }
 
+std::string ChatManager::CapName(std::string_view name) {
+  size_t chars = 0, i = 0;
+  for (; i < name.size(); ++i) {
+    if ((static_cast<unsigned char>(name[i]) & 0xC0) == 0x80) continue;
+    if (chars++ == kMaxNameLength) break;
+  }
+  return std::string(name.substr(0, i));
+}
+
 void ChatManager::GetMessage(std::string message, std::string nick) {
+  net::NetClient& client = net::NetClient::Of(*world());
+  const net::Stamp* stamp = client.currentSender();
+  if (!stamp) return Show(message, CapName(nick), nick == kServer);
+  if (stamp->actor == client.localActor()) {
+    if (sendingSystem_) return Show(message, std::string(kServer), true);
+    return Show(message, CapName(client.nickname()), false);
+  }
+  const net::PlayerInfo* sender = client.player(stamp->actor);
+  std::string name = sender ? sender->nickname : "player " + std::to_string(stamp->actor);
+  Show(message, CapName(name), false);
+}
+
+void ChatManager::ShowSystemLine(std::string message) {
+  Show(message, std::string(kServer), true);
+}
+
+void ChatManager::Show(const std::string& message, const std::string& name, bool system) {
   if (!chatOpen) return;
-  if (noMessage && nick != kServer) return;
+  if (noMessage && !system) return;
   if (Utf16Length(message) > kMaxLength) {
     log().Warning(describe() + ": a line longer than 100 characters was dropped");
     return;
@@ -71,13 +101,30 @@ void ChatManager::GetMessage(std::string message, std::string nick) {
   Transform* line = card->transform()->GetChild(1);
   Text* senderText = sender ? sender->object()->GetComponent<Text>() : nullptr;
   Text* lineText = line ? line->object()->GetComponent<Text>() : nullptr;
-  if (senderText)
-    senderText->SetText("[" + (nick == kServer ? "<color=red>SERVER</color>" : nick) + "]");
-  if (lineText) lineText->SetText(message);
+  // Only the red "SERVER" is ours to colour; what players typed shows as typed.
+  if (senderText) {
+    senderText->SetText("[" + (system ? std::string("<color=red>SERVER</color>") : name) + "]");
+    senderText->supportRichText = system;
+  }
+  if (lineText) {
+    lineText->SetText(message);
+    lineText->supportRichText = false;
+  }
   card->transform()->SetAsLastSibling();
   card->SetActive(true);
   StartRoutine(DeactivateCardAfterDelay(ObjectRef(card), kShowSeconds));
   PlaySound();
+}
+
+void ChatManager::OnPlayerEnteredRoom(const net::PlayerInfo& player) {
+  if (net::NetClient::Of(*world()).inRoom())
+    ShowSystemLine(CapName(player.nickname) + "Entered the Room");
+}
+
+void ChatManager::OnPlayerLeftRoom(const net::PlayerRecord& player) {
+  log().Info("BİRİ CIKTI CHAT MANAGER");
+  if (net::NetClient::Of(*world()).inRoom())
+    ShowSystemLine(CapName(player.nickname) + "Left the Room");
 }
 
 Object* ChatManager::GetPooledObject() {

@@ -6,6 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/World.h"
+
 namespace hollow {
 
 namespace {
@@ -60,6 +63,14 @@ std::optional<MapData> MapData::Load(const std::string& path, const std::string&
     data.Data.push_back(std::move(m));
   }
   return data;
+}
+
+MapData MapData::FromContent(World& world, const std::string& who) {
+  std::string error;
+  auto data = Load(world.scenes().ContentPath("scenes.json"), "content/scenes.json", error);
+  if (data) return std::move(*data);
+  world.log().Error(who + ": " + error);
+  return {};
 }
 
 }  // namespace hollow

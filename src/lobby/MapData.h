@@ -14,6 +14,8 @@
 
 namespace hollow {
 
+class World;
+
 /// One playable map.
 struct Map {
   int32_t m_MapID = 0;        ///< stored in the room property "map"
@@ -30,6 +32,9 @@ class MapData {
   /// sets `error` to one line naming `label` and the entry at fault.
   static std::optional<MapData> Load(const std::string& path, const std::string& label,
                                      std::string& error);
+  /// The catalogue of the game's content (content/scenes.json); empty, with an error
+  /// logged for `who`, when it cannot be read.
+  static MapData FromContent(World& world, const std::string& who);
 };
 
 }  // namespace hollow

@@ -4,21 +4,27 @@
 
 #include "lobby/MapData.h"
 #include "platform/engine/Behaviour.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
 namespace hollow {
 
 class NetworkOfflineRoom;
+class NetworkRoomInfo;
 
 class MapUIButton : public Behaviour {
   HOLLOW_COMPONENT(MapUIButton, Behaviour)
 
  public:
   hollow::Map map;
+  Ref<Image> foto;                      // the map's picture
+  Ref<Text> label;                      // the map's name
+  Ref<NetworkRoomInfo> ınfo;            // the create-room form that owns the button
   Ref<NetworkOfflineRoom> ınfoOffline;  // the offline form that owns the button
-  Ref<Text> label;                      // shows the map's name
 
+  void Set(const hollow::Map& m, NetworkRoomInfo* form);
   void SetOffline(const hollow::Map& m, NetworkOfflineRoom* form);
+  void ChangeMap();
   void ChangeOfflineMap();
 };
 

@@ -15,14 +15,7 @@ HOLLOW_TYPE(NetworkOfflineRoom) {
 }
 
 void NetworkOfflineRoom::Awake() {
-  std::string error;
-  auto data = hollow::MapData::Load(world()->scenes().ContentPath("scenes.json"),
-                                    "content/scenes.json", error);
-  if (data) {
-    MapData = std::move(*data);
-  } else {
-    log().Error(describe() + ": " + error);
-  }
+  MapData = hollow::MapData::FromContent(*world(), describe());
 }
 
 void NetworkOfflineRoom::Start() {

@@ -1,6 +1,9 @@
 #include "lobby/NetworkServer.h"
 
 #include "lobby/NetworkOfflineRoom.h"
+#include "lobby/NetworkPlayerInfo.h"
+#include "lobby/NetworkRoom.h"
+#include "lobby/ServerConnection.h"
 #include "platform/net/NetClient.h"
 #include "platform/ui/Dropdown.h"
 #include "session/vocabulary.h"
@@ -8,25 +11,367 @@
 namespace hollow {
 
 HOLLOW_TYPE(NetworkServer) {
-  t.Field("startButton", &NetworkServer::startButton)
+  t.Field("PlayerList", &NetworkServer::PlayerList)
+      .Field("startButton", &NetworkServer::startButton)
+      .Field("playerListPrefab", &NetworkServer::playerListPrefab)
+      .Field("playerListParent", &NetworkServer::playerListParent)
+      .Field("nickname", &NetworkServer::nickname)
+      .Field("password", &NetworkServer::password)
+      .Field("roomNameText", &NetworkServer::roomNameText)
+      .Field("modeText", &NetworkServer::modeText)
+      .Field("roomAllList", &NetworkServer::roomAllList)
+      .Field("roomListContent", &NetworkServer::roomListContent)
+      .Field("roomPrefab", &NetworkServer::roomPrefab)
+      .Field("enterRoomPassword", &NetworkServer::enterRoomPassword)
+      .Field("mainMenu", &NetworkServer::mainMenu)
+      .Field("wrongPassword", &NetworkServer::wrongPassword)
+      .Field("OnConnetedtoServer", &NetworkServer::OnConnetedtoServer)
+      .Field("OnCreatedSuccess", &NetworkServer::OnCreatedSuccess)
+      .Field("OnCreatedFail", &NetworkServer::OnCreatedFail)
+      .Field("OnLeaveRoom", &NetworkServer::OnLeaveRoom)
+      .Field("OnJoinedSuccess", &NetworkServer::OnJoinedSuccess)
+      .Field("alreadyConnect", &NetworkServer::alreadyConnect)
+      .Field("tryConnect", &NetworkServer::tryConnect)
       .Field("offlineRoom", &NetworkServer::offlineRoom)
+      .Field("isPressedbutton", &NetworkServer::isPressedbutton)
       .Field("loadingPanel", &NetworkServer::loadingPanel);
-  t.Operation("StartOfflineGame", &NetworkServer::StartOfflineGame)
+  t.Operation("CheckStartRoom", &NetworkServer::CheckStartRoom)
+      .Operation("ConnectServer", &NetworkServer::ConnectServer)
+      .Operation("Disconnect", &NetworkServer::Disconnect)
+      .Operation("SetNickname", &NetworkServer::SetNickname)
+      .Operation("CheckPassword", &NetworkServer::CheckPassword)
+      .Operation("WrongPassword", &NetworkServer::WrongPassword)
+      .Operation("JoinRoomWithPassword", &NetworkServer::JoinRoomWithPassword)
+      .Operation("LeaveRoom", &NetworkServer::LeaveRoom)
+      .Operation("SetRoomNameDisplay", &NetworkServer::SetRoomNameDisplay)
+      .Operation("SetTryConnect", &NetworkServer::SetTryConnect)
+      .Operation("LocalPlayerisReady", &NetworkServer::LocalPlayerisReady)
+      .Operation("AllPlayersReady", &NetworkServer::AllPlayersReady)
+      .Operation("StartGame", &NetworkServer::StartGame)
+      .Operation("StartOfflineGame", &NetworkServer::StartOfflineGame)
       .Rpc("ShowLoadingScreen", &NetworkServer::ShowLoadingScreen, RpcSender::Master);
+}
+
+namespace keys = session::keys;
+
+net::NetClient& NetworkServer::client() {
+  return net::NetClient::Of(*world());
+}
+
+void NetworkServer::Show(const ObjectRef& panel, bool on) {
+  if (Object* o = panel.get()) o->SetActive(on);
 }
 
 void NetworkServer::Awake() {
   instance = this;
-  auto& client = net::NetClient::Of(*world());
-  client.gameVersion = std::string(session::kGameVersion);
-  client.sendRate = session::kSendRate;
-  client.serializationRate = session::kSerializationRate;
+  // The version, rates and address are connection settings kept in the stored settings.
+  ServerConnection::ApplySettings(*world(), client());
+  mapData = hollow::MapData::FromContent(*world(), describe());
+}
+
+void NetworkServer::Start() {
+  CheckStartRoom();
+}
+
+void NetworkServer::CheckStartRoom() {
+  if (!client().isConnected() || !client().inRoom()) return;
+  alreadyConnect = false;
+  JoinedRoomHandling();
+  Show(mainMenu, false);
+}
+
+void NetworkServer::ConnectServer() {
+  net::NetClient& c = client();
+  if (!c.isConnected()) {
+    if (c.offlineMode()) c.SetOfflineMode(false);
+    c.ConnectUsingSettings();
+  } else if (c.inRoom()) {
+    alreadyConnect = false;
+    JoinedRoomHandling();
+  } else {
+    OnConnectedToMaster();
+  }
+}
+
+void NetworkServer::Disconnect() {
+  if (client().isConnected()) client().Disconnect();
+  alreadyConnect = false;
+}
+
+void NetworkServer::SetNickname() {
+  if (InputField* field = nickname.get()) client().SetNickname(field->text);
+}
+
+// ---- lobby
+
+void NetworkServer::OnConnectedToMaster() {
+  log().Info("onconnected");
+  net::NetClient& c = client();
+  if (!c.inLobby()) c.JoinLobby();
+  c.automaticallySyncScene = true;
+  if (alreadyConnect) return;
+  alreadyConnect = true;
+  OnConnetedtoServer.Invoke();
+}
+
+void NetworkServer::OnJoinedLobby() {
+  log().Info("Joined Lobby");
+}
+
+void NetworkServer::OnRoomListUpdate(const std::vector<net::RoomListEntry>& rooms) {
+  log().Info("list");
+  Object* content = roomListContent.get();
+  if (!content) {
+    log().Warning(describe() + ": no roomListContent; the room list is not shown");
+    return;
+  }
+  for (Transform* child : content->transform()->children()) {
+    child->object()->SetActive(false);
+    world()->Destroy(child->object());
+  }
+  for (const net::RoomListEntry& room : rooms) {
+    if (room.removed) continue;
+    Object* entry = world()->Instantiate(roomPrefab, {}, math::Identity(), content->transform());
+    auto* info = entry ? entry->GetComponent<NetworkRoom>() : nullptr;
+    if (!info) {
+      log().Error(describe() + ": the room entry \"" + roomPrefab + "\" has no NetworkRoom");
+      if (entry) world()->Destroy(entry);
+      return;
+    }
+    info->SetUp(room, this);
+  }
 }
 
 void NetworkServer::CreateRoom(std::string name, net::RoomOptions options) {
-  auto& client = net::NetClient::Of(*world());
-  if (!client.isConnected()) return;
-  client.CreateRoom(std::move(name), std::move(options));
+  net::NetClient& c = client();
+  if (!c.isConnected()) return;
+  requestedRoom_ = name;
+  c.CreateRoom(std::move(name), std::move(options));
+}
+
+void NetworkServer::OnCreatedRoom() {
+  log().Info("Oda başarıyla oluşturuldu: " + requestedRoom_);
+  OnCreatedSuccess.Invoke();
+}
+
+void NetworkServer::OnCreateRoomFailed(net::ErrorCode, const std::string& message) {
+  log().Error("Oda oluşturma başarısız oldu: " + message);
+  OnCreatedFail.Invoke();
+}
+
+void NetworkServer::EnterRoomPassword(const net::RoomListEntry& room) {
+  Show(enterRoomPassword, true);
+  currentSelectedRoom = room;
+}
+
+void NetworkServer::CheckPassword() {
+  if (!currentSelectedRoom) return;
+  // The service holds the password and decides; a refusal comes back as WrongPassword.
+  JoinRoom(*currentSelectedRoom);
+}
+
+void NetworkServer::WrongPassword() {
+  Show(wrongPassword, true);
+}
+
+void NetworkServer::SetJoinProperties() {
+  PropertyTable table;
+  table[std::string(keys::PlayerSkin)] = Value(world()->prefs().GetInt("PlayerSkinID", 0));
+  table[std::string(keys::isLive)] = Value(false);
+  client().SetLocalPlayerProperties(std::move(table));
+}
+
+void NetworkServer::JoinRoom(const net::RoomListEntry& room) {
+  currentRoom = room;
+  if (room.playerCount >= room.maxPlayers) return;
+  auto lock = session::ReadProperty<std::string>(room.properties, keys::password);
+  joiningLocked_ = lock && !lock->empty();
+  std::string typed = joiningLocked_ && password ? password->text : std::string();
+  // Set first, so that they travel with the join into the room.
+  SetJoinProperties();
+  client().JoinRoom(room.name, std::move(typed));
+  Show(roomAllList, false);
+  Show(enterRoomPassword, false);
+  Show(wrongPassword, false);
+}
+
+void NetworkServer::JoinRoomWithPassword() {
+  if (!currentRoom || currentRoom->playerCount >= currentRoom->maxPlayers) return;
+  std::string typed = joiningLocked_ && password ? password->text : std::string();
+  client().JoinRoom(currentRoom->name, std::move(typed));
+}
+
+void NetworkServer::OnJoinRoomFailed(net::ErrorCode code, const std::string& message) {
+  log().Warning("join refused: " + message);
+  if (joiningLocked_ &&
+      (code == net::ErrorCode::WrongPassword || code == net::ErrorCode::NotReady)) {
+    // The prompt stays open for another try; after many wrong ones the service makes
+    // the player wait, which the log line says.
+    Show(enterRoomPassword, true);
+    if (code == net::ErrorCode::WrongPassword) WrongPassword();
+    return;
+  }
+  // The room vanished or filled meanwhile: back to the browser, which keeps updating.
+  Show(roomAllList, true);
+}
+
+// ---- the room view
+
+void NetworkServer::OnJoinedRoom() {
+  JoinedRoomHandling();
+}
+
+void NetworkServer::JoinedRoomHandling() {
+  log().Info("odadayız");
+  OnJoinedSuccess.Invoke();
+  SetJoinProperties();
+  net::NetClient& c = client();
+  const net::RoomInfo* room = c.room();
+  if (!room) return;
+  SetRoomNameDisplay(session::ReadProperty<int32_t>(room->properties, keys::mode).value_or(-1),
+                     room->name);
+  if (Object* parent = playerListParent.get()) {
+    for (Transform* child : parent->transform()->children()) {
+      child->object()->SetActive(false);
+      world()->Destroy(child->object());
+    }
+  }
+  std::vector<net::PlayerInfo> players = c.players();  // entries may write while they start
+  for (const net::PlayerInfo& p : players)
+    AddPlayerEntry(net::PlayerRecord{p.actor, p.nickname, p.properties});
+  AllPlayersReady();
+}
+
+void NetworkServer::AddPlayerEntry(const net::PlayerRecord& player) {
+  Object* parent = playerListParent.get();
+  if (!parent) {
+    log().Warning(describe() + ": no playerListParent; the player list is not shown");
+    return;
+  }
+  Object* entry = world()->Instantiate(playerListPrefab, {}, math::Identity(), parent->transform());
+  auto* info = entry ? entry->GetComponent<NetworkPlayerInfo>() : nullptr;
+  if (!info) {
+    log().Error(describe() + ": the player entry \"" + playerListPrefab +
+                "\" has no NetworkPlayerInfo");
+    if (entry) world()->Destroy(entry);
+    return;
+  }
+  // Named by actor, so that scripts and tests can reach one player's entry.
+  entry->setName("PlayerEntry" + std::to_string(player.actor));
+  info->Inıtıalize(player, this);
+}
+
+void NetworkServer::SetRoomNameDisplay(int32_t mode, std::string name) {
+  if (Text* label = roomNameText.get()) label->SetText(std::move(name));
+  if (static_cast<uint32_t>(mode) > 3) return;
+  if (Text* label = modeText.get())
+    label->SetText(std::string(session::kModes[static_cast<size_t>(mode)].roomHeaderLabel));
+}
+
+void NetworkServer::OnPlayerEnteredRoom(const net::PlayerInfo& player) {
+  log().Info("PLAYERENTEREDGİRDİ");
+  AddPlayerEntry(net::PlayerRecord{player.actor, player.nickname, player.properties});
+}
+
+void NetworkServer::OnPlayerLeftRoom(const net::PlayerRecord& player) {
+  log().Info("PLAYER LEFT ROOM");
+  Object* parent = playerListParent.get();
+  if (!parent) return;
+  for (Transform* child : parent->transform()->children()) {
+    if (child->object()->destroying()) continue;
+    auto* info = child->object()->GetComponent<NetworkPlayerInfo>();
+    if (!info || info->player.actor != player.actor) continue;
+    child->object()->SetActive(false);
+    world()->Destroy(child->object());
+    return;
+  }
+}
+
+void NetworkServer::LeaveRoom() {
+  net::NetClient& c = client();
+  c.LeaveRoom();
+  c.ClearLocalPlayerProperties();
+  OnLeaveRoom.Invoke();
+}
+
+void NetworkServer::OnDisconnected(net::DisconnectCause cause) {
+  log().Info(std::string("Bağlantı kesildi: ") + net::CauseName(cause));
+}
+
+// ---- ready check and start
+
+void NetworkServer::LocalPlayerisReady(bool ready) {
+  session::SetLocalPlayerProperty(client(), keys::isReady, Value(ready));
+}
+
+void NetworkServer::OnPlayerPropertiesUpdate(int32_t actor, const PropertyTable& changed) {
+  if (Object* parent = playerListParent.get()) {
+    for (Transform* child : parent->transform()->children()) {
+      if (child->object()->destroying()) continue;
+      auto* info = child->object()->GetComponent<NetworkPlayerInfo>();
+      if (!info || info->player.actor != actor) continue;
+      if (auto ready = session::ReadProperty<bool>(changed, keys::isReady)) {
+        info->isReady = *ready;
+        info->SetPlayerReady();
+      }
+      if (auto skin = session::ReadProperty<int32_t>(changed, keys::PlayerSkin))
+        info->SetPlayerImage(*skin);
+      break;
+    }
+  }
+  AllPlayersReady();
+}
+
+void NetworkServer::OnMasterClientSwitched(int32_t) {
+  AllPlayersReady();
+}
+
+void NetworkServer::AllPlayersReady() {
+  Button* button = startButton.get();
+  auto set = [&](bool usable) {
+    if (button) button->interactable = usable;
+  };
+  net::NetClient& c = client();
+  if (!c.isMasterClient()) return set(false);
+  if (Object* parent = playerListParent.get()) {
+    for (Transform* child : parent->transform()->children()) {
+      if (child->object()->destroying()) continue;
+      auto* info = child->object()->GetComponent<NetworkPlayerInfo>();
+      if (!info) continue;
+      log().Info("Checking all ready");
+      const net::PlayerInfo* p = c.player(info->player.actor);
+      if (!p || !session::ReadProperty<bool>(p->properties, keys::isReady).value_or(false))
+        return set(false);
+    }
+  }
+  set(true);
+}
+
+void NetworkServer::StartGame() {
+  net::NetClient& c = client();
+  if (!c.isMasterClient() || isPressedbutton) return;
+  c.automaticallySyncScene = true;
+  isPressedbutton = true;
+  int32_t map = session::ReadRoomProperty<int32_t>(c, keys::map).value_or(-1);
+  if (auto* view = GetComponent<net::NetView>()) {
+    view->RPC(session::rpc::ShowLoadingScreen, net::RpcTarget::All);
+  } else {
+    log().Warning(describe() + ": no NetView; only this client shows its loading screen");
+    ShowLoadingScreen();
+  }
+  int32_t scene = GetSceneIndex(map);
+  if (scene < 0) {
+    log().Error(describe() + ": no map with identifier " + std::to_string(map) +
+                " in the catalogue; nothing to load");
+    return;
+  }
+  c.LoadLevel(scene);
+}
+
+int32_t NetworkServer::GetSceneIndex(int32_t id) const {
+  for (const hollow::Map& m : mapData.Data)
+    if (m.m_MapID == id) return m.m_MapSceneID;
+  return -1;
 }
 
 void NetworkServer::StartOfflineGame() {
@@ -35,7 +380,10 @@ void NetworkServer::StartOfflineGame() {
   isPressedbutton = true;
   const hollow::Map map = *form->Map;  // the form may change as the connection does
   int32_t mode = form->gameMode ? form->gameMode->value : 0;
-  OpenOfflineRoom(net::NetClient::Of(*world()), map, mode);
+  requestedRoom_ = "roomlocaloffline";
+  // The offline room's callbacks run inside this call, in this World.
+  World::Scope scope(world());
+  OpenOfflineRoom(client(), map, mode);
   ShowLoadingScreen();
 }
 
@@ -44,7 +392,6 @@ void NetworkServer::OpenOfflineRoom(net::NetClient& client, const Map& map, int3
   client.SetOfflineMode(true);
   // Nobody reads these in an offline room; a placeholder keeps all five keys present.
   const std::string placeholder = "x";
-  namespace keys = session::keys;
   net::RoomOptions options;
   options.customProperties = {{std::string(keys::map), Value(map.m_MapSceneID)},
                               {std::string(keys::privateRoom), Value(placeholder)},
@@ -59,12 +406,7 @@ void NetworkServer::OpenOfflineRoom(net::NetClient& client, const Map& map, int3
 
 void NetworkServer::ShowLoadingScreen() {
   LocalPlayerisReady(false);
-  if (Object* panel = loadingPanel.get()) panel->SetActive(true);
-}
-
-void NetworkServer::LocalPlayerisReady(bool ready) {
-  session::SetLocalPlayerProperty(net::NetClient::Of(*world()), session::keys::isReady,
-                                  Value(ready));
+  Show(loadingPanel, true);
 }
 
 }  // namespace hollow

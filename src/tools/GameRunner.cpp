@@ -1,10 +1,14 @@
 #include "tools/GameRunner.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -36,7 +40,7 @@ WorldOptions GameWorld() {
 // The commands of the file at `path` (none when it is empty); read before the World
 // opens, so a bad file touches nothing.
 std::optional<std::vector<ScriptedCommand>> ReadInput(const std::string& path, std::string& error) {
-  if (path.empty()) return std::vector<ScriptedCommand>{};
+  if (path.empty() || path == "-") return std::vector<ScriptedCommand>{};
   auto commands = ScriptedInput::ParseFile(path, error);
   if (!commands) error = path + ": " + error;
   return commands;
@@ -129,9 +133,50 @@ void GameRunner::RunFixed(double seconds, Window* window) {
   world_.Step(0);  // activates what was loaded
   const double until = world_.time().time + seconds;
   const double realLimit = world_.time().realtimeSinceStartup + seconds + 600;
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point due = Clock::now();
   while (world_.time().time + 1e-9 < until && world_.time().realtimeSinceStartup < realLimit) {
+    if (stdin_) {
+      if (stdinOpen_) stdinOpen_ = PollStandardInput();
+      auto* script = world_.system<ScriptedInput>();
+      if (!stdinOpen_ && (!script || script->finished())) break;
+    }
+    if (paced_) {
+      // At most one frame per frame of real time; a slow frame (a scene loading) is not
+      // made up for by a burst, which would run the game ahead of the other players.
+      due = std::max(
+          due + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrame)),
+          Clock::now());
+      std::this_thread::sleep_until(due);
+    }
     if (window) window->PumpEvents(world_.input());
     world_.Step(kFrame);
+  }
+}
+
+void GameRunner::ReadStandardInput() {
+  stdin_ = stdinOpen_ = true;
+  if (!world_.system<ScriptedInput>()) ScriptedInput::Attach(world_, {});
+}
+
+bool GameRunner::PollStandardInput() {
+  for (;;) {
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    if (poll(&fd, 1, 0) <= 0) return true;
+    char buf[4096];
+    ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    if (n <= 0) return false;
+    stdinLine_.append(buf, static_cast<size_t>(n));
+    size_t end = stdinLine_.rfind('\n');
+    if (end == std::string::npos) continue;
+    std::string error;
+    auto commands = ScriptedInput::Parse(std::string_view(stdinLine_).substr(0, end), error);
+    stdinLine_.erase(0, end + 1);
+    if (!commands) {
+      world_.log().Warning("standard input: " + error + "; those lines are skipped");
+      continue;
+    }
+    world_.system<ScriptedInput>()->Append(std::move(*commands));
   }
 }
 
@@ -153,8 +198,13 @@ int GameRunner::RunHeadless(const GameRunOptions& options, std::string& error) {
   if (!script) return kBadStart;
   World world(GameWorld());
   GameRunner runner(world, false);
+  if (options.server) {
+    ServerConnection::Install(world, options.server);
+    runner.SetPaced(true);
+  }
   if (!runner.Start(options, error)) return kBadStart;
   if (!options.input.empty()) ScriptedInput::Attach(world, std::move(*script));
+  if (options.input == "-") runner.ReadStandardInput();
   runner.RunFixed(options.seconds.value_or(0));
   if (!options.input.empty())
     for (const std::string& line : ScriptedInput::Report(world)) std::printf("%s\n", line.c_str());
@@ -172,6 +222,7 @@ int GameRunner::RunWindowed(const GameRunOptions& options, std::string& error) {
 
   World world(GameWorld());
   GameRunner runner(world, options.screenshot.empty());
+  if (options.screenshot.empty()) ServerConnection::Install(world, options.server);
   auto& renderer = world.AddSystem<Renderer>(world, *window);
   if (!runner.Start(options, error)) return kBadStart;
   if (!options.input.empty()) ScriptedInput::Attach(world, std::move(*script));

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "lobby/MapData.h"
+#include "lobby/ServerConnection.h"
 #include "platform/engine/World.h"
 #include "platform/render/Window.h"
 
@@ -26,8 +27,13 @@ struct GameRunOptions {
   /// Game seconds of fixed frames (headless, screenshots); real seconds in a window,
   /// where none means until the window closes.
   std::optional<double> seconds;
-  /// A file of scripted input; empty: none. Its report is printed at the end.
+  /// A file of scripted input; empty: none. Its report is printed at the end. "-" reads
+  /// the commands from standard input as they come, their times counting from their
+  /// arrival; the run then also ends once standard input is closed and all has run.
   std::string input;
+  /// The room service to connect to. Without one a window hosts (or joins) the embedded
+  /// service of ServerConnection, and a headless run has no online service.
+  std::optional<ServerAddress> server;
   WindowOptions window;
   std::string screenshot;  ///< a PNG of the last frame, after `seconds` in a hidden window
 };
@@ -65,6 +71,11 @@ class GameRunner {
   /// clock, so it stops anyway after `seconds` + 600 s of real time. Pumps `window`'s
   /// events when there is one.
   void RunFixed(double seconds, Window* window = nullptr);
+  /// Keeps fixed frames from running ahead of the real clock: online, the service and
+  /// the other players live in real time.
+  void SetPaced(bool paced) { paced_ = paced; }
+  /// Feeds the commands that arrive on standard input into the World's scripted input.
+  void ReadStandardInput();
   /// Frames of real time until `window` is asked to close or, when given, `seconds` of
   /// real time have passed since the World started.
   void RunRealtime(Window& window, std::optional<double> seconds);
@@ -72,7 +83,14 @@ class GameRunner {
  private:
   bool Start(const GameRunOptions& options, std::string& error);
 
+  /// Reads what standard input holds now; false once it is closed.
+  bool PollStandardInput();
+
   World& world_;
+  bool paced_ = false;
+  bool stdin_ = false;      // commands come from standard input
+  bool stdinOpen_ = false;  // and it is not closed yet
+  std::string stdinLine_;   // the start of a line still being typed
 };
 
 }  // namespace hollow

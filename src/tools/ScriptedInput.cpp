@@ -339,6 +339,13 @@ ScriptedInput::ScriptedInput(World& world, std::vector<ScriptedCommand> commands
 
 ScriptedInput::~ScriptedInput() = default;
 
+void ScriptedInput::Append(std::vector<ScriptedCommand> commands) {
+  for (ScriptedCommand& c : commands) c.seconds += world_.time().time;
+  commands_.insert(commands_.end(), commands.begin(), commands.end());
+  std::stable_sort(commands_.begin() + static_cast<std::ptrdiff_t>(next_), commands_.end(),
+                   [](const auto& a, const auto& b) { return a.seconds < b.seconds; });
+}
+
 void ScriptedInput::LateFrame() {
   World::Scope scope(&world_);
   if (lookUp_) {

@@ -105,6 +105,9 @@ class ScriptedInput : public WorldSystem {
   /// Replaces the output (standard output, flushed line by line).
   void SetOutput(Output output) { output_ = std::move(output); }
 
+  /// Adds commands whose times count from now (commands arriving while the game runs).
+  void Append(std::vector<ScriptedCommand> commands);
+
   /// Every command has run and no walk is going.
   bool finished() const { return next_ >= commands_.size() && !walk_; }
 

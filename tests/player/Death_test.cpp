@@ -61,7 +61,8 @@ TEST(DeathTest, EachKindOfDeathLocksAndAnnouncesItself) {
     EXPECT_EQ(dying->cameraAnimation->GetTrigger("Dead0"), c.dead0);
     for (int i = 0; i < 2; ++i) {
       std::vector<std::string> expected;
-      if (c.chatLine) expected.push_back(kServer + ": " + c.chatLine);
+      // A system line on the dying client; elsewhere under the sender the service stamped.
+      if (c.chatLine) expected.push_back((i == 1 ? kServer : "[player1]") + ": " + c.chatLine);
       EXPECT_EQ(room.Chat(i), expected) << "client " << i;
     }
   }
@@ -90,7 +91,9 @@ TEST(DeathTest, TheDeathCallPlaysTheBodyRoutineOnEveryClientOnce) {
   room.Run(0.2f);
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(Lines(room.log(i), "ölüyorumss"), 1u) << i;
-    EXPECT_EQ(room.Chat(i), std::vector<std::string>{kServer + ": player0 was caught"}) << i;
+    EXPECT_EQ(room.Chat(i),
+              std::vector<std::string>{(i == 0 ? kServer : "[player0]") + ": player0 was caught"})
+        << i;
   }
   EXPECT_TRUE(visual->dead());
   room.Run(PlayerVisual::kCorpseSeconds - 0.4f);

@@ -95,8 +95,9 @@ TEST(HouseHudTest, ThePlayerListFollowsPlayersComingAndGoingAndTheChatShowsLines
   net.Step(2);
   EXPECT_TRUE(field->text.empty());
   Object* cards = At(host, "Canvas/Chat/ChatCards");
-  ASSERT_EQ(cards->transform()->childCount(), 1);
-  Object* card = cards->transform()->GetChild(0)->object();
+  // After the lines of player1 entering and leaving.
+  ASSERT_EQ(cards->transform()->childCount(), 3);
+  Object* card = cards->transform()->GetChild(2)->object();
   EXPECT_TRUE(card->activeSelf());
   EXPECT_EQ(card->transform()->GetChild(0)->object()->GetComponent<Text>()->text, "[player0]");
   EXPECT_EQ(card->transform()->GetChild(1)->object()->GetComponent<Text>()->text,

@@ -180,8 +180,11 @@ void DrawParts(ImDrawList& dl, const Mapping& m, Renderer& renderer, const DrawI
   if (const Text* text = item.text) {
     float lineHeight = 0;
     ImVec2 end =
-        DrawText(dl, m, renderer, ParseRichText(text->text, text->color), r,
-                 static_cast<float>(text->fontSize) * s, text->alignment, alpha, &lineHeight);
+        DrawText(dl, m, renderer,
+                 text->supportRichText || text->text.empty()
+                     ? ParseRichText(text->text, text->color)
+                     : std::vector<RichTextRun>{{text->text, text->color}},
+                 r, static_cast<float>(text->fontSize) * s, text->alignment, alpha, &lineHeight);
     if (text == caretText && caretBlink < 0.5)
       dl.AddLine(ImVec2(end.x + 1, end.y), ImVec2(end.x + 1, end.y + lineHeight),
                  ToU32(text->color, alpha), std::max(1.0f, m.Length(2 * s)));

@@ -7,7 +7,8 @@ HOLLOW_TYPE(Text) {
       .Field("color", &Text::color)
       .Field("fontSize", &Text::fontSize)
       .Field("alignment", &Text::alignment)
-      .Field("raycastTarget", &Text::raycastTarget);
+      .Field("raycastTarget", &Text::raycastTarget)
+      .Field("supportRichText", &Text::supportRichText);
   t.Operation("SetText", &Text::SetText);
 }
 

@@ -31,7 +31,8 @@ class Text : public Behaviour {
   Color color = Color::White();
   int fontSize = 24;  // pixels at the reference screen height of 1080
   TextAnchor alignment = TextAnchor::MiddleCenter;
-  bool raycastTarget = false;  // labels let the pointer through to what lies below unless asked
+  bool raycastTarget = false;   // labels let the pointer through to what lies below unless asked
+  bool supportRichText = true;  // false: tags are shown as the text they are
 
   void SetText(std::string value) { text = std::move(value); }
 };
