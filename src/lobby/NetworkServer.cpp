@@ -174,11 +174,11 @@ void NetworkServer::WrongPassword() {
   Show(wrongPassword, true);
 }
 
-void NetworkServer::SetJoinProperties() {
+void NetworkServer::SetJoinProperties(net::NetClient& client, Prefs& prefs) {
   PropertyTable table;
-  table[std::string(keys::PlayerSkin)] = Value(world()->prefs().GetInt("PlayerSkinID", 0));
+  table[std::string(keys::PlayerSkin)] = Value(prefs.GetInt("PlayerSkinID", 0));
   table[std::string(keys::isLive)] = Value(false);
-  client().SetLocalPlayerProperties(std::move(table));
+  client.SetLocalPlayerProperties(std::move(table));
 }
 
 void NetworkServer::JoinRoom(const net::RoomListEntry& room) {
@@ -188,7 +188,7 @@ void NetworkServer::JoinRoom(const net::RoomListEntry& room) {
   joiningLocked_ = lock && !lock->empty();
   std::string typed = joiningLocked_ && password ? password->text : std::string();
   // Set first, so that they travel with the join into the room.
-  SetJoinProperties();
+  SetJoinProperties(client(), world()->prefs());
   client().JoinRoom(room.name, std::move(typed));
   Show(roomAllList, false);
   Show(enterRoomPassword, false);
@@ -224,7 +224,7 @@ void NetworkServer::OnJoinedRoom() {
 void NetworkServer::JoinedRoomHandling() {
   log().Info("odadayız");
   OnJoinedSuccess.Invoke();
-  SetJoinProperties();
+  SetJoinProperties(client(), world()->prefs());
   net::NetClient& c = client();
   const net::RoomInfo* room = c.room();
   if (!room) return;
@@ -400,6 +400,8 @@ void NetworkServer::OpenOfflineRoom(net::NetClient& client, const Map& map, int3
                               {std::string(keys::mode), Value(mode)}};
   options.maxPlayers = 1;
   for (auto key : session::kLobbyKeys) options.lobbyKeys.emplace_back(key);
+  // The practice character wears the selected skin too.
+  SetJoinProperties(client, client.world().prefs());
   client.CreateRoom("roomlocaloffline", std::move(options));
   client.LoadLevel(map.m_MapSceneID);
 }

@@ -127,8 +127,8 @@ class NetworkServer : public Behaviour, public net::NetCallbacks {
   net::NetClient& client();
   void JoinedRoomHandling();
   void AddPlayerEntry(const net::PlayerRecord& player);
-  /// The "PlayerSkin" and "isLive" a join carries.
-  void SetJoinProperties();
+  /// The "PlayerSkin" (from the stored "PlayerSkinID") and "isLive" a join carries.
+  static void SetJoinProperties(net::NetClient& client, Prefs& prefs);
   static void Show(const ObjectRef& panel, bool on);
 
   std::optional<net::RoomListEntry> currentSelectedRoom;

@@ -54,6 +54,7 @@ TEST_F(OfflineStartTest, PickedMapAndModeStartALocalRoomAndLoadTheMap) {
   ASSERT_TRUE(picker);
   EXPECT_FALSE(picker->activeSelf());  // the picker closes
 
+  world->prefs().SetInt("PlayerSkinID", 4);
   Server()->StartOfflineGame();
   auto& client = net::NetClient::Of(*world);
   ASSERT_TRUE(client.inRoom());
@@ -65,6 +66,9 @@ TEST_F(OfflineStartTest, PickedMapAndModeStartALocalRoomAndLoadTheMap) {
   EXPECT_EQ(client.room()->properties.at("GameStarted"), Value(false));
   EXPECT_TRUE(world->Find("Loading"));  // the loading screen shows
   EXPECT_EQ(client.localPlayerProperties().at("isReady"), Value(false));
+  // The practice character wears the selected skin, and is not alive before its day.
+  EXPECT_EQ(client.localPlayerProperties().at("PlayerSkin"), Value(4));
+  EXPECT_EQ(client.localPlayerProperties().at("isLive"), Value(false));
   // A second press never starts a second game.
   Server()->StartOfflineGame();
   world->Step(0.02f);

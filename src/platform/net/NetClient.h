@@ -74,6 +74,8 @@ class NetClient : public WorldSystem {
 
   // ---- state (copies valid until the next frame)
   ConnectionState state() const;
+  /// The World this client belongs to.
+  World& world() const { return world_; }
   bool isConnected() const;
   bool inLobby() const;
   bool inRoom() const;
