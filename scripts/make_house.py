@@ -1484,6 +1484,8 @@ def director_objects():
         "currentDay": 0,
         "playerSpawnPoints": [ref("day%d" % d) for d in range(1, 6)],
         "PV": ref("director"),
+        "tabList": ref("tabList"),
+        "tabPrefab": "UI/TabRow",
         "uıEvents": ref("canvas"),
         "cinematicCamera": ref("cinematic"),
         "cinematicCameraAnimator": ref("cinematic"),
@@ -1566,6 +1568,180 @@ def button(name, anchor, position, size, caption, on_click=None, id=None, active
               children=[label(caption)])
 
 
+def show(target, visible=True):
+    """A scene-event call that shows or hides the object `target`."""
+    return {"target": target, "component": "Transform", "operation": "SetActive", "argument": visible}
+
+
+def call(target, component, operation, argument=None):
+    c = {"target": target, "component": component, "operation": operation}
+    if argument is not None:
+        c["argument"] = argument
+    return c
+
+
+def caption_label(value, id=None, size=32):
+    return full("Label", id=id, components=[text(value, size)])
+
+
+def toggle(name, anchor, position, on_change, id):
+    """A switch: a box whose check mark shows while it is on."""
+    return ui(name, anchor, position=position, size=(90, 80), id=id, components=[
+        image([0.12, 0.1, 0.1, 0.9]),
+        {"type": "Toggle", "fields": {"isOn": True, "graphic": ref(id + "Check", "Image"),
+                                      "onValueChanged": on_change}}],
+        children=[ui("Check", [0.5, 0.5], size=(50, 46), id=IDS.name(id + "Check"),
+                     components=[image([0.75, 0.1, 0.08, 0.95], raycast=False)])])
+
+
+def slider(name, anchor, position, low, high, value, on_change, id, width=520):
+    return ui(name, anchor, position=position, size=(width, 80), id=id, components=[
+        image([0.12, 0.1, 0.1, 0.9]),
+        {"type": "Slider", "fields": {"minValue": low, "maxValue": high, "value": value,
+                                      "fillRect": ref(id + "Fill", "UIRect"),
+                                      "onValueChanged": on_change}}],
+        children=[ui("Fill", [0, 0], [0, 1], size=(0, 0), id=IDS.name(id + "Fill"),
+                     components=[image([0.55, 0.09, 0.07, 0.9], raycast=False)])])
+
+
+def dropdown(name, anchor, position, id, width=420):
+    return ui(name, anchor, position=position, size=(width, 80), id=id, components=[
+        image([0.12, 0.1, 0.1, 0.9]),
+        {"type": "Dropdown", "fields": {"captionText": ref(id + "Caption", "Text")}}],
+        children=[caption_label("", id=IDS.name(id + "Caption"))])
+
+
+def row_label(value, position):
+    return ui("Caption", [0.5, 1], position=position, size=(420, 80),
+              components=[text(value, 34, alignment=5)])
+
+
+KEY_ACTIONS = [("Forward", 119), ("Back", 115), ("Left", 97), ("Right", 100)]  # W S A D
+
+
+def settings_screens(p, quality_target):
+    """The settings screens shared by the menu and the pause screen: sound, graphics and
+    controls tabs in one panel (id p + "settingsPanel", hidden), and the always active
+    holder of their components, so that the stored settings are in force from the start
+    of the scene and not only once the panel has been opened.
+
+    The quality buttons call `quality_target` = (object id, component) with their level."""
+    panel_id = p + "settingsPanel"
+    tabs = [("SOUND", p + "soundTab"), ("GRAPHICS", p + "graphicsTab"), ("CONTROLS", p + "keysTab")]
+    for _, tab in tabs:
+        IDS.name(tab)
+
+    def tab_button(i, caption, tab):
+        on_click = [show(other, other == tab) for _, other in tabs]
+        return ui(caption.title() + "Tab", [0.5, 1], position=(-420 + 330 * i, -70), size=(300, 90),
+                  id=IDS.name(p + "tabButton%d" % i),
+                  components=[image([0.08, 0.07, 0.07, 0.9]), {"type": "Button", "fields": {
+                      "onClick": on_click}}, {"type": "Animator"}],
+                  children=[label(caption)])
+
+    holder = p + "settings"
+    sound = full("Sound", id=tabs[0][1], active=False, children=[
+        row_label("All sound", (-260, -190)),
+        toggle("Master", [0.5, 1], (0, -190), [call(holder, "Settings", "SetMasterVal")], IDS.name(p + "master")),
+        row_label("Music", (-260, -290)),
+        toggle("Music", [0.5, 1], (0, -290), [call(holder, "Settings", "SetMusicVal")], IDS.name(p + "music")),
+        row_label("Effects", (-260, -390)),
+        toggle("Effects", [0.5, 1], (0, -390), [call(holder, "Settings", "SetSfxVal")], IDS.name(p + "sfx")),
+        row_label("Music volume", (-260, -510)),
+        slider("MusicVolume", [0.5, 1], (220, -510), -80, 0, 0,
+               [call(holder, "AudioManager", "SetMusicVolume")], IDS.name(p + "musicSlider")),
+        row_label("Effects volume", (-260, -610)),
+        slider("EffectsVolume", [0.5, 1], (220, -610), -80, 0, 0,
+               [call(holder, "AudioManager", "SetSfxVolume")], IDS.name(p + "sfxSlider")),
+    ])
+
+    levels = ["Fastest", "Fast", "Simple", "Good", "Beautiful", "Fantastic"]
+    quality_buttons = []
+    for i, name in enumerate(levels):
+        quality_buttons.append(ui(name + "Button", [0.5, 1], position=(-575 + 230 * i, -180),
+                                  size=(210, 80), id=IDS.name(p + "quality%d" % i), components=[
+            image([0.08, 0.07, 0.07, 0.9]),
+            {"type": "Button", "fields": {"onClick": [
+                call(quality_target[0], quality_target[1], "SetGrap", i)]}},
+            {"type": "Animator"}], children=[label(name, 30)]))
+    options = [("Resolution", "resolutions"), ("Preset", "qualityPreset"),
+               ("Anti-aliasing", "antiAliasing"), ("Textures", "textureRes"),
+               ("Anisotropic", "anisotropic"), ("Shadows", "shadowQuality"),
+               ("Shadow detail", "shadowRes")]
+    option_rows = []
+    for i, (caption, field) in enumerate(options):
+        x = -330 if i % 2 == 0 else 370
+        y = -300 - 100 * (i // 2)
+        option_rows.append(ui(caption.replace("-", "").replace(" ", "") + "Caption", [0.5, 1],
+                              position=(x - 340, y), size=(240, 80),
+                              components=[text(caption, 30, alignment=5)]))
+        option_rows.append(dropdown(field[0].upper() + field[1:], [0.5, 1], (x, y),
+                                    IDS.name(p + field)))
+    graphics = full("Graphics", id=tabs[1][1], active=False, children=quality_buttons + option_rows + [
+        ui("FullScreenCaption", [0.5, 1], position=(-60, -700), size=(240, 80),
+           components=[text("Full screen", 30, alignment=5)]),
+        toggle("FullScreen", [0.5, 1], (120, -700), [], IDS.name(p + "fullscreen")),
+        ui("VSyncCaption", [0.5, 1], position=(340, -700), size=(240, 80),
+           components=[text("V-Sync", 30, alignment=5)]),
+        toggle("VSync", [0.5, 1], (520, -700), [], IDS.name(p + "vSync")),
+        button("ApplyButton", [0.5, 1], (-170, -790), (300, 90), "APPLY", id=IDS.name(p + "apply")),
+        button("RevertButton", [0.5, 1], (170, -790), (300, 90), "REVERT", id=IDS.name(p + "revert")),
+    ])
+
+    key_rows = []
+    for i, (action, _) in enumerate(KEY_ACTIONS):
+        y = -190 - 100 * i
+        key_rows.append(row_label(action, (-260, y)))
+        key_rows.append(ui(action + "Key", [0.5, 1], position=(120, y), size=(300, 80),
+                           id=IDS.name(p + "key" + action), components=[
+            image([0.12, 0.1, 0.1, 0.9]),
+            {"type": "Button", "fields": {"onClick": [
+                call(p + "key" + action, "InputComponent", "ButtonSetKey")]}},
+            {"type": "InputComponent", "fields": {
+                "_buttonText": ref(p + "key" + action + "Caption", "Text"),
+                "_defaultKeyName": action, "_defaultKeyCode": KEY_ACTIONS[i][1]}}],
+            children=[caption_label("", id=IDS.name(p + "key" + action + "Caption"))]))
+    keys = full("Controls", id=tabs[2][1], active=False, children=key_rows + [
+        ui("Hint", [0.5, 1], position=(0, -600), size=(1100, 60),
+           components=[text("Click a key, then press the new one (Escape cancels)", 28)]),
+        button("SaveKeys", [0.5, 1], (-170, -730), (300, 90), "SAVE", on_click=[
+            call(holder, "GameInput", "ButtonSave")]),
+        button("DefaultKeys", [0.5, 1], (170, -730), (300, 90), "DEFAULTS", on_click=[
+            call(holder, "GameInput", "ButtonDefault")]),
+    ])
+
+    panel = ui("SettingsPanel", [0.5, 0.5], size=(1400, 860), id=IDS.name(panel_id), active=False,
+               components=[image([0.02, 0.02, 0.025, 0.96])], children=[
+        ui("TabBar", [0.5, 1], [0.5, 1], size=(0, 0), id=IDS.name(p + "tabBar"),
+           components=[{"type": "Animator"}]),
+        tab_button(0, "SOUND", tabs[0][1]),
+        tab_button(1, "GRAPHICS", tabs[1][1]),
+        tab_button(2, "CONTROLS", tabs[2][1]),
+        button("BackButton", [1, 1], (-110, -70), (160, 90), "BACK", on_click=[show(panel_id, False)]),
+        sound, graphics, keys])
+
+    quality_refs = [ref(p + "quality%d" % i, "Animator") for i in range(len(levels))]
+    settings = {"master": ref(p + "master", "Toggle"), "music": ref(p + "music", "Toggle"),
+                "sfx": ref(p + "sfx", "Toggle"), "startTopButton": ref(p + "tabButton0", "Button")}
+    if quality_target[1] == "Settings":
+        settings["buttons"] = quality_refs
+    menu = {"applyButton": ref(p + "apply", "Button"), "revertButton": ref(p + "revert", "Button"),
+            "fullscreenToggle": ref(p + "fullscreen", "Toggle"), "vSyncToggle": ref(p + "vSync", "Toggle")}
+    for _, field in options:
+        menu[field] = ref(p + field, "Dropdown")
+    return ui("Settings", [0, 0], [1, 1], size=(0, 0), id=IDS.name(holder), components=[
+        {"type": "Settings", "fields": settings},
+        {"type": "AudioManager", "fields": {"musicSlider": ref(p + "musicSlider", "Slider"),
+                                            "sfxSlider": ref(p + "sfxSlider", "Slider")}},
+        {"type": "QualitySettingsMenu", "fields": menu},
+        {"type": "GameInput", "fields": {"_input": [ref(p + "key" + a, "InputComponent")
+                                                   for a, _ in KEY_ACTIONS]}},
+        {"type": "TopButtons", "fields": {"topButtons": [ref(p + "tabButton%d" % i, "Animator")
+                                                         for i in range(3)],
+                                          "animator": ref(p + "tabBar", "Animator")}}],
+        children=[panel]), quality_refs
+
+
 def canvas():
     hud = full("PlayablePanel", id=IDS.name("playablePanel"), active=False, children=[
         # Look by dragging on the right half; controls drawn later sit on top of it.
@@ -1594,7 +1770,7 @@ def canvas():
         ui("TipText", [0.5, 0.5], position=(0, -150), size=(1100, 70), components=[text("", 34)]),
     ])
     spectator = full("SpectatorPanel", id=IDS.name("spectatorPanel"), active=False, children=[
-        ui("SpectatingLabel", [0.5, 1], position=(0, -60), size=(900, 70),
+        ui("SpectatingLabel", [0.5, 1], position=(0, -60), size=(700, 70),
            components=[text("SPECTATING", 40, (0.8, 0.2, 0.15))]),
         button("NextCameraButton", [1, 0], (-200, 140), (300, 120), "NEXT", on_click=[
             {"target": "director", "component": "PlayerManager", "operation": "ChangeSpectatorCam"}]),
@@ -1606,29 +1782,101 @@ def canvas():
             ui("Countdown", [0.5, 0.5], position=(0, -60), size=(900, 80), id=IDS.name(countdown_id),
                components=[text("", 44)])])
 
-    pause = full("PauseMenu", id=IDS.name("pauseMenu"), active=False,
-                 components=[image([0, 0, 0, 0.75])], children=[
-        ui("Title", [0.5, 0.5], position=(0, 160), size=(900, 120), components=[text("PAUSED", 80)]),
-        button("ResumeButton", [0.5, 0.5], (0, -20), (420, 110), "RESUME", on_click=[
+    settings, quality_buttons = settings_screens("pause_", ("canvas", "UIevent"))
+    pause = full("PauseMenu", id=IDS.name("pauseMenu"), active=False, components=[
+        image([0, 0, 0, 0.75]),
+        {"type": "PauseMenu", "fields": {"sfxImage": ref("pauseSfx", "Image"),
+                                         "musicImage": ref("pauseMusic", "Image")}}], children=[
+        ui("Title", [0.5, 0.5], position=(0, 290), size=(900, 120), components=[text("PAUSED", 80)]),
+        button("ResumeButton", [0.5, 0.5], (0, 140), (420, 110), "RESUME", on_click=[
             {"target": "canvas", "component": "GamePauseMenu", "operation": "ResumeGame"}]),
+        button("SettingsButton", [0.5, 0.5], (0, 10), (420, 110), "SETTINGS",
+               on_click=[show("pause_settingsPanel")]),
+        button("MusicButton", [0.5, 0.5], (-110, -120), (200, 100), "MUSIC", id=IDS.name("pauseMusic"),
+               on_click=[call("pauseMenu", "PauseMenu", "SetMusicVal")]),
+        button("EffectsButton", [0.5, 0.5], (110, -120), (200, 100), "EFFECTS",
+               id=IDS.name("pauseSfx"), on_click=[call("pauseMenu", "PauseMenu", "SetSfxVal")]),
+        ui("SensitivityCaption", [0.5, 0.5], position=(0, -215), size=(600, 60),
+           components=[text("Look sensitivity", 32)]),
+        slider("SensitivitySlider", [0.5, 0.5], (0, -290), 50, 600, 250, [], IDS.name("sensSlider"),
+               width=600),
+    ])
+    # Players and chat: two buttons in the top left corner open their panels; chat lines
+    # show in the left column whether the chat panel is open or not.
+    hud_bar = [
+        button("PlayersButton", [0, 1], (30, -30), (200, 90), "PLAYERS",
+               on_click=[call("canvas", "UIevent", "Active")]),
+        button("ChatButton", [0, 1], (245, -30), (200, 90), "CHAT",
+               on_click=[call("canvas", "UIevent", "ChatActive")]),
+        ui("Ping", [1, 1], position=(-30, -30), size=(260, 50), id=IDS.name("ping"), components=[
+            text("", 28, (0.6, 0.58, 0.54), alignment=5),
+            {"type": "PingDisplay", "fields": {"pingText": ref("ping", "Text")}}]),
+    ]
+    tab_menu = ui("TabMenu", [0.5, 0.5], size=(700, 620), id=IDS.name("tabMenu"), active=False,
+                  components=[image([0.02, 0.02, 0.025, 0.92])], children=[
+        ui("Title", [0.5, 1], position=(0, -60), size=(600, 80), components=[text("PLAYERS", 48)]),
+        ui("TabList", [0, 0], [1, 1], position=(0, -60), size=(-60, -160), id=IDS.name("tabList"),
+           components=[{"type": "VerticalLayoutGroup", "fields": {"spacing": 8}}]),
+        button("CloseButton", [1, 1], (-70, -60), (100, 80), "X",
+               on_click=[show("tabMenu", False)]),
+    ])
+    chat = full("Chat", id=IDS.name("chat"), components=[
+        net_view(),
+        {"type": "ChatManager", "fields": {"Prefab": "UI/ChatCard", "PrefabParent": ref("chatCards"),
+                                           "field": ref("chatField", "InputField"),
+                                           "PV": ref("chat", "NetView")}}], children=[
+        ui("ChatCards", [0, 1], pivot=[0, 1], position=(30, -140), size=(640, 330),
+           id=IDS.name("chatCards"),
+           components=[{"type": "VerticalLayoutGroup", "fields": {"spacing": 6}}]),
+        ui("ChatPanel", [0.5, 1], pivot=[0.5, 1], position=(0, -130), size=(1040, 110),
+           id=IDS.name("chatPanel"), active=False, components=[image([0.02, 0.02, 0.025, 0.9])],
+           children=[
+            ui("Field", [0, 0.5], pivot=[0, 0.5], position=(15, 0), size=(640, 80),
+               id=IDS.name("chatField"), components=[
+                image([0.08, 0.07, 0.07, 0.95]),
+                {"type": "InputField", "fields": {"characterLimit": 100,
+                                                  "textComponent": ref("chatText", "Text"),
+                                                  "placeholder": ref("chatPlaceholder", "Text")}}],
+               children=[
+                ui("Text", [0, 0], [1, 1], size=(-30, 0), id=IDS.name("chatText"),
+                   components=[text("", 30, alignment=3)]),
+                ui("Placeholder", [0, 0], [1, 1], size=(-30, 0), id=IDS.name("chatPlaceholder"),
+                   components=[text("Say something", 30, (0.42, 0.4, 0.37), alignment=3)])]),
+            button("SendButton", [1, 0.5], (-275, 0), (170, 80), "SEND",
+                   on_click=[call("chat", "ChatManager", "SendButton")]),
+            ui("MuteCaption", [1, 0.5], position=(-130, 0), size=(100, 80),
+               components=[text("MUTE", 26)]),
+            ui("Mute", [1, 0.5], position=(-40, 0), size=(70, 70), components=[
+                image([0.12, 0.1, 0.1, 0.9]),
+                {"type": "Toggle", "fields": {"graphic": ref("chatMuteCheck", "Image"),
+                                              "onValueChanged": [
+                                                  call("chat", "ChatManager", "ChangeCanMessage")]}}],
+               children=[ui("Check", [0.5, 0.5], size=(40, 40), id=IDS.name("chatMuteCheck"),
+                            components=[image([0.75, 0.1, 0.08, 0.95], raycast=False)])]),
+        ]),
     ])
     children = [
-        hud, spectator,
+        hud, spectator, chat] + hud_bar + [tab_menu,
         full("Jumpscare", id=IDS.name("jumpscare0"), active=False,
              components=[image([0.25, 0.0, 0.0, 0.92], raycast=False)],
              children=[ui("Face", [0.5, 0.5], size=(700, 700),
                           components=[image([0.8, 0.75, 0.7], raycast=False)])]),
-        full("FadeScreen", components=[image([0, 0, 0, 0], raycast=False)]),
-        pause,
+        full("FadeScreen", id=IDS.name("fadeScreen"),
+             components=[image([0, 0, 0, 0], raycast=False), {"type": "Animator"}]),
+        pause, settings,
         full("LoadingPage", id=IDS.name("loadingPage"), active=False, components=[image([0, 0, 0, 1])],
              children=[ui("Text", [1, 0], position=(-260, 90), size=(420, 80),
                           components=[text("LOADING...", 40)])]),
         end_screen("LoseUI", "loseUI", "YOU DID NOT MAKE IT", [0.12, 0.0, 0.0, 0.85], "loseCountdown"),
         end_screen("WinUI", "winUI", "YOU ESCAPED", [0.02, 0.05, 0.03, 0.85], "winCountdown"),
     ]
-    hub = {"type": "UIevent", "fields": {"SpectatorMod": [ref("spectatorPanel")],
+    hub = {"type": "UIevent", "fields": {"chatMenu": ref("chatPanel"), "tabMenu": ref("tabMenu"),
+                                          "SpectatorMod": [ref("spectatorPanel")],
                                           "PlayableMod": [ref("playablePanel")],
+                                          "sensivitySlider": ref("sensSlider", "Slider"),
+                                          "FadeScreen": ref("fadeScreen", "Animator"),
                                           "jumpscares": [ref("jumpscare0")],
+                                          "buttonAnimator": quality_buttons,
                                           "hideableButton": ref("hideButton")}}
     return obj("Canvas", id=IDS.name("canvas"), components=[
         {"type": "Canvas", "fields": {"referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}},

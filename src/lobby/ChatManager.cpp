@@ -15,6 +15,8 @@ HOLLOW_TYPE(ChatManager) {
       .Field("noMessage", &ChatManager::noMessage)
       .Field("src", &ChatManager::src)
       .Field("clip", &ChatManager::clip)
+      .Operation("SendButton", &ChatManager::SendButton)
+      .Operation("ChangeCanMessage", &ChatManager::ChangeCanMessage)
       .Operation("ISendMessage", &ChatManager::ISendMessage)
       .Rpc("GetMessage", &ChatManager::GetMessage)
       .Operation("PlaySound", &ChatManager::PlaySound);
@@ -31,6 +33,14 @@ size_t ChatManager::Utf16Length(std::string_view text) {
     units += c >= 0xF0 ? 2 : 1;        // four-byte sequences need a surrogate pair
   }
   return units;
+}
+
+void ChatManager::SendButton() {
+  ISendMessage({}, {});
+}
+
+void ChatManager::ChangeCanMessage() {
+  noMessage = !noMessage;
 }
 
 void ChatManager::ISendMessage(std::string message_s, std::string from) {

@@ -36,6 +36,10 @@ class ChatManager : public Behaviour {
   Ref<AudioSource> src;
   std::string clip;  ///< played for each shown line
 
+  /// Bound to the send button: sends the field's text.
+  void SendButton();
+  /// Bound to the mute toggle: flips noMessage on this client.
+  void ChangeCanMessage();
   /// Sends `message_s` (the field's text when empty) to everybody when it is 1 to 100
   /// UTF-16 units long; as "SERVER" when `from` is not empty. Clears the field in
   /// every case.

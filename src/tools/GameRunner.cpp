@@ -20,6 +20,7 @@
 #include "platform/ui/UISystem.h"
 #include "session/vocabulary.h"
 #include "tools/ScriptedInput.h"
+#include "ui/LoadLevel.h"
 
 namespace hollow {
 namespace {
@@ -138,7 +139,7 @@ void GameRunner::RunRealtime(Window& window, std::optional<double> seconds) {
   world_.Step(0);
   using Clock = std::chrono::steady_clock;
   Clock::time_point last = Clock::now();
-  while (!window.closeRequested()) {
+  while (!window.closeRequested() && !LoadLevel::quitRequested(world_)) {
     window.PumpEvents(world_.input());
     Clock::time_point now = Clock::now();
     world_.Step(std::chrono::duration<float>(now - last).count());

@@ -70,6 +70,7 @@ struct ScriptedCommand {
 
 class ScriptedInput : public WorldSystem {
  public:
+  static constexpr SystemPhase kPhase = SystemPhase::Input;
   /// Pointer id the scripted finger holds the stick with.
   static constexpr int32_t kStickPointer = 9001;
   /// Where the lines of print, log and walkto go.

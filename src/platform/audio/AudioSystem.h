@@ -24,6 +24,7 @@ class AudioSource;
 
 class AudioSystem : public WorldSystem {
  public:
+  static constexpr SystemPhase kPhase = SystemPhase::Audio;
   static constexpr int64_t kMaxMixFrames = AudioClip::kSampleRate;  // at most 1 s per frame
   static constexpr int64_t kMaxLagFrames = AudioClip::kSampleRate / 4;
 

@@ -4,6 +4,7 @@
 // frame), then each frame FixedUpdate (per physics step), Update, LateUpdate;
 // OnDisable when it or its object stops being active; OnDestroy at the end.
 
+#include <cstdint>
 #include <string_view>
 
 #include "platform/engine/Object.h"
@@ -22,6 +23,9 @@ class Behaviour : public Component {
   /// Enabling or disabling runs OnEnable/OnDisable when the object is active.
   void setEnabled(bool enabled);
   bool isActiveAndEnabled() const { return activeAndEnabled_; }
+  /// The World's lifeSerial() when this behaviour last came to life: woken, on an active
+  /// object, not being destroyed. Enabling it alone does not move it.
+  uint64_t liveSince() const { return liveSince_; }
 
   /// Runs the routine at once up to its first wait. Refused (empty handle, logged)
   /// while the object is inactive.
@@ -63,6 +67,8 @@ class Behaviour : public Component {
   bool started_ = false;
   bool activeAndEnabled_ = false;
   bool startQueued_ = false;
+  bool live_ = false;
+  uint64_t liveSince_ = 0;
 };
 
 }  // namespace hollow

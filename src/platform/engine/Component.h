@@ -15,6 +15,8 @@ class Transform;
 class World;
 struct Time;
 class Log;
+template <class I>
+class Listeners;
 
 class Component {
  public:
@@ -53,6 +55,8 @@ class Component {
  private:
   friend class Object;
   friend class World;
+  template <class I>
+  friend class Listeners;
   friend void detail::HandleOf(const Component*, World*&, uint32_t&, uint32_t&);
   Object* object_ = nullptr;
   uint32_t slot_ = 0;

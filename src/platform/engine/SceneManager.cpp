@@ -160,12 +160,12 @@ void SceneManager::AfterUpdate() {
 }
 
 void SceneManager::Activate(int index, SceneData data) {
-  for (size_t i = 0; i < world_.systems_.size(); ++i) world_.systems_[i]->OnSceneUnloading();
+  world_.ForEachSystem([](WorldSystem& s) { s.OnSceneUnloading(); });
   world_.DestroyScene();
   active_ = index;
   firstFrame_ = true;
   world_.Build(data);
-  for (size_t i = 0; i < world_.systems_.size(); ++i) world_.systems_[i]->OnSceneLoaded();
+  world_.ForEachSystem([](WorldSystem& s) { s.OnSceneLoaded(); });
   auto listeners = loadedListeners_;
   for (auto& l : listeners) l(index);
 }

@@ -1,5 +1,7 @@
 #include "platform/engine/World.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -29,14 +31,16 @@ Component* ResolveComponent(const World* world, uint32_t index, uint32_t generat
 }
 
 World* CurrentWorldOrDie() {
-  if (!currentWorld) {
-    std::fputs(
-        "hollow: a per-World instance was used outside any World; step the World or "
-        "enter it with World::Scope\n",
-        stderr);
-    std::abort();
-  }
+  if (!currentWorld)
+    Misuse(
+        "a per-World instance was used outside any World; step the World or enter it with "
+        "World::Scope");
   return currentWorld;
+}
+
+void Misuse(const std::string& message) {
+  std::fprintf(stderr, "hollow: %s\n", message.c_str());
+  std::abort();
 }
 }  // namespace detail
 
@@ -87,6 +91,18 @@ World::~World() {
   for (auto& r : routines_)
     if (r.handle) r.handle.destroy();
   routines_.clear();
+  // In the order they were added; one that goes is no longer found, and one added
+  // meanwhile goes too.
+  auto added = [](const SystemSlot& s) { return s.place & 0xffffffff; };
+  for (;;) {
+    SystemSlot* first = nullptr;
+    for (auto& slot : systems_)
+      if (slot.system && (!first || added(slot) < added(*first))) first = &slot;
+    if (!first) break;
+    systemIndex_.erase(first->type);
+    std::unique_ptr<WorldSystem> going = std::move(first->system);
+    going.reset();
+  }
   systems_.clear();
 }
 
@@ -99,6 +115,42 @@ World::Scope::Scope(World* world) : previous_(currentWorld) {
 }
 World::Scope::~Scope() {
   currentWorld = previous_;
+}
+
+// ---- systems
+
+void World::SystemAddedTwice(const std::type_info& type) const {
+  int status = 0;
+  char* readable = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string name = status == 0 && readable ? readable : type.name();
+  std::free(readable);
+  detail::Misuse("World \"" + options_.name + "\" already has a " + name +
+                 "; a World has one system of each type: reach it with world.system<T>() or the "
+                 "system's Of(world)");
+}
+
+void World::Adopt(std::unique_ptr<WorldSystem> system, SystemPhase phase, std::type_index type) {
+  WorldSystem* sys = system.get();
+  uint64_t place = static_cast<uint64_t>(phase) << 32 | systemsAdded_++;
+  auto at = std::upper_bound(systems_.begin(), systems_.end(), place,
+                             [](uint64_t p, const SystemSlot& s) { return p < s.place; });
+  systems_.insert(at, SystemSlot{place, type, std::move(system)});
+  systemIndex_[type] = sys;
+  Scope scope(this);
+  for (size_t i = 0; i < behaviours_.size(); ++i)
+    if (Behaviour* b = behaviours_[i]; b && b->activeAndEnabled_) sys->OnBehaviourEnabled(*b);
+}
+
+void World::ForEachSystem(const std::function<void(WorldSystem&)>& call) {
+  // Found again by place each turn, so that systems added meanwhile fit in.
+  uint64_t next = 0;
+  for (;;) {
+    auto it = std::lower_bound(systems_.begin(), systems_.end(), next,
+                               [](const SystemSlot& s, uint64_t p) { return s.place < p; });
+    if (it == systems_.end()) return;
+    next = it->place + 1;
+    if (WorldSystem* sys = it->system.get()) call(*sys);
+  }
 }
 
 // ---- objects
@@ -188,17 +240,22 @@ void World::SetRoot(Transform* t, bool isRoot, int index) {
 }
 
 void World::RefreshBehaviour(Behaviour* b) {
-  bool want = b->enabled_ && b->awoken_ && b->object()->activeInHierarchy_ && !b->destroying_;
+  bool live = b->awoken_ && b->object()->activeInHierarchy_ && !b->destroying_;
+  if (live && !b->live_) b->liveSince_ = ++lifeSerial_;
+  b->live_ = live;
+  bool want = live && b->enabled_;
   if (want == b->activeAndEnabled_) return;
   b->activeAndEnabled_ = want;
   Scope scope(this);
   if (want) {
+    ForEachSystem([b](WorldSystem& s) { s.OnBehaviourEnabled(*b); });
     b->OnEnable();
     if (!b->started_ && !b->startQueued_) {
       b->startQueued_ = true;
       startQueue_.push_back(Ref<Behaviour>(b));
     }
   } else {
+    ForEachSystem([b](WorldSystem& s) { s.OnBehaviourDisabled(*b); });
     b->OnDisable();
   }
 }
@@ -452,7 +509,7 @@ void World::Step(float realSeconds) {
   float dt = std::min(realSeconds, time_.maximumDeltaTime) * std::max(0.0f, time_.timeScale);
 
   input_.BeginFrame();
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->EarlyUpdate();
+  ForEachSystem([](WorldSystem& s) { s.EarlyUpdate(); });
   RunStarts();
 
   if (time_.fixedDeltaTime > 0) {
@@ -469,7 +526,7 @@ void World::Step(float realSeconds) {
         Behaviour* b = behaviours_[i];
         if (b && b->activeAndEnabled_ && b->started_) b->FixedUpdate();
       }
-      for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(time_.fixedDeltaTime);
+      ForEachSystem([this](WorldSystem& s) { s.FixedStep(time_.fixedDeltaTime); });
       time_.inFixedStep = false;
     }
     time_.time = frameStart;
@@ -491,7 +548,7 @@ void World::Step(float realSeconds) {
     Behaviour* b = behaviours_[i];
     if (b && b->activeAndEnabled_ && b->started_) b->LateUpdate();
   }
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->LateFrame();
+  ForEachSystem([](WorldSystem& s) { s.LateFrame(); });
   EndOfFrame();
   ++time_.frameCount;
   stepping_ = false;

@@ -9,11 +9,14 @@
 // Update, routines and delayed calls, LateUpdate, late systems (drawing), then the
 // end of frame (destroys, scene activation).
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -28,7 +31,19 @@ namespace hollow {
 
 class SceneManager;
 
-/// A platform service that takes part in the frame.
+/// Where a system takes its turn. In every hook below, systems run in phase order, and
+/// systems of one phase in the order they were added.
+enum class SystemPhase : uint8_t {
+  Physics,     ///< this frame's poses shown before game code runs; the simulation steps
+  Network,     ///< messages in at the start of the frame; views and calls out after LateUpdate
+  Input,       ///< the screen controls take the pointer; scripted input feeds the next frame
+  Navigation,  ///< the mesh of a loaded scene
+  Audio,       ///< mixes what the frame played
+  Render,      ///< draws, after every other system
+};
+
+/// A platform service that takes part in the frame. Each class declares its phase:
+///   static constexpr SystemPhase kPhase = SystemPhase::Network;
 class WorldSystem {
  public:
   virtual ~WorldSystem() = default;
@@ -42,6 +57,13 @@ class WorldSystem {
   virtual void OnSceneUnloading() {}
   /// After the objects of a new scene were created and woken.
   virtual void OnSceneLoaded() {}
+  /// A behaviour became active and enabled, just before its OnEnable runs. When the system
+  /// is added, once for every behaviour already enabled, in creation order. These two only
+  /// take note (listener lists); they run no game code.
+  virtual void OnBehaviourEnabled(Behaviour& behaviour) { (void)behaviour; }
+  /// A behaviour stops being active and enabled, just before its OnDisable runs (also when
+  /// it or its object is destroyed).
+  virtual void OnBehaviourDisabled(Behaviour& behaviour) { (void)behaviour; }
 };
 
 struct WorldOptions {
@@ -132,13 +154,19 @@ class World {
   void Quit();
 
   // ---- systems and per-World state
-  /// Systems run in the order they were added; one added during a frame joins at once.
+  /// Adds the World's system of type T, which runs in its phase (T::kPhase). One added
+  /// during a frame joins at once: it takes its turn in a pass under way when its place comes
+  /// later. A second system of one type is a programming error: the process stops, saying so.
   template <class T, class... A>
   T& AddSystem(A&&... args) {
+    static_assert(std::is_base_of_v<WorldSystem, T>, "AddSystem takes a WorldSystem");
+    static_assert(
+        requires { SystemPhase{T::kPhase}; },
+        "a WorldSystem declares its phase: static constexpr SystemPhase kPhase = ...;");
+    if (systemIndex_.count(typeid(T))) SystemAddedTwice(typeid(T));
     auto sys = std::make_unique<T>(std::forward<A>(args)...);
     T& ref = *sys;
-    systemIndex_[typeid(T)] = sys.get();
-    systems_.push_back(std::move(sys));
+    Adopt(std::move(sys), T::kPhase, typeid(T));
     return ref;
   }
   template <class T>
@@ -155,6 +183,9 @@ class World {
   }
   /// The slot behind a class's static `instance`.
   Ref<Component>& instanceSlot(std::type_index type) { return instances_[type]; }
+  /// Moves on each time a behaviour comes to life (awake, on an active object, not being
+  /// destroyed); see Behaviour::liveSince.
+  uint64_t lifeSerial() const { return lifeSerial_; }
 
  private:
   friend class Object;
@@ -200,7 +231,16 @@ class World {
     ObjectRef object;
     Ref<Component> component;
   };
+  struct SystemSlot {
+    uint64_t place;  // phase, then the order of adding
+    std::type_index type;
+    std::unique_ptr<WorldSystem> system;
+  };
 
+  [[noreturn]] void SystemAddedTwice(const std::type_info& type) const;
+  void Adopt(std::unique_ptr<WorldSystem> system, SystemPhase phase, std::type_index type);
+  /// Calls every system in phase order; see AddSystem for systems added meanwhile.
+  void ForEachSystem(const std::function<void(WorldSystem&)>& call);
   Object* NewObject(std::string name, Transform* parent);
   void Register(Component* component, Object* owner);
   void Unregister(Component* component);
@@ -252,8 +292,10 @@ class World {
   std::vector<Ref<Component>> pendingComponents_;
   std::vector<DelayedDestroy> delayedDestroys_;
 
-  std::vector<std::unique_ptr<WorldSystem>> systems_;
+  std::vector<SystemSlot> systems_;  // by place
+  uint32_t systemsAdded_ = 0;
   std::unordered_map<std::type_index, WorldSystem*> systemIndex_;
+  uint64_t lifeSerial_ = 0;
   std::unordered_map<std::type_index, std::unique_ptr<StateBox>> states_;
   std::unordered_map<std::type_index, Ref<Component>> instances_;
   bool tearingDown_ = false;
@@ -263,6 +305,8 @@ class World {
 namespace detail {
 /// The current World; aborts with a message when there is none (a programming error).
 World* CurrentWorldOrDie();
+/// Reports a programming error on stderr ("hollow: " and `message`) and stops the process.
+[[noreturn]] void Misuse(const std::string& message);
 }  // namespace detail
 
 /// The debug log of the current World (game code writes here).

@@ -18,6 +18,7 @@ namespace hollow {
 
 class NavWorld : public WorldSystem {
  public:
+  static constexpr SystemPhase kPhase = SystemPhase::Navigation;
   using GeometrySource = std::function<NavGeometry()>;
 
   explicit NavWorld(World& world);

@@ -1,7 +1,10 @@
 #pragma once
 // The networking callbacks a behaviour may answer. A Behaviour that also derives
 // from NetCallbacks receives them while it is active and enabled, between frames,
-// in the order the events happened.
+// in the order the events happened; the behaviours hear one event in scene order.
+// One enabled by another's callback hears that event too when it comes later in scene
+// order and its object was already active; one disabled or destroyed before its turn does
+// not (see Listeners.h). A handler sees the room as it was at its event.
 
 #include <cstdint>
 #include <string>

@@ -15,7 +15,7 @@ const PropertyTable kNoProperties;
 constexpr double kPingInterval = 2.0;
 }  // namespace
 
-NetClient::NetClient(World& world) : world_(world) {}
+NetClient::NetClient(World& world) : world_(world), listeners_(world) {}
 
 NetClient::~NetClient() = default;
 
@@ -90,11 +90,13 @@ bool NetClient::Ready(const char* what) {
 }
 
 // Offline, the private service answers during the send: take the answers in now so
-// that the operation (and its callbacks) completes at once.
+// that the operation (and its callbacks) completes at once. While a scene loads the
+// callbacks wait, but the room copy takes the answers all the same.
 void NetClient::AfterOperation() {
   if (!offline_ || !conn_) return;
   conn_->Flush();
   conn_->Poll(0);
+  if (world_.scenes().loading()) conn_->ApplyReceived();
   DispatchAll();
 }
 
@@ -427,14 +429,7 @@ void NetClient::OnOwnership(NetView& view, std::string_view method, const ValueL
 // ---- events
 
 void NetClient::Broadcast(const std::function<void(NetCallbacks&)>& call) {
-  std::vector<Ref<Behaviour>> targets;
-  for (Transform* root : world_.roots())
-    for (Behaviour* b : root->object()->GetComponentsInChildren<Behaviour>())
-      if (dynamic_cast<NetCallbacks*>(b)) targets.emplace_back(b);
-  for (auto& ref : targets) {
-    Behaviour* b = ref.get();
-    if (b && b->isActiveAndEnabled()) call(*dynamic_cast<NetCallbacks*>(b));
-  }
+  listeners_.Call(call);
 }
 
 void NetClient::DispatchAll() {

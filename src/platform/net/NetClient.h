@@ -1,8 +1,10 @@
 #pragma once
 // The networking client of one World: connection, lobby, rooms, properties, network
 // spawns, remote calls, serialization streams and scene following, on top of a
-// RoomConnection. Events are handled between frames (at the start of each frame);
-// while a scene loads they wait, so buffered calls reach the objects of the new scene.
+// RoomConnection. Events are handled between frames (at the start of each frame), one
+// at a time with the room copy as it was at each; while a scene loads they wait, so
+// buffered calls reach the objects of the new scene, and the room copy waits with them
+// (offline, where operations complete at once, it takes the answers all the same).
 //
 // Offline mode swaps in a private in-process room service: the client counts as
 // connected and room operations complete at once, callbacks included.
@@ -15,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/engine/Listeners.h"
 #include "platform/engine/World.h"
 #include "platform/net/NetCallbacks.h"
 #include "platform/net/NetView.h"
@@ -24,6 +27,7 @@ namespace hollow::net {
 
 class NetClient : public WorldSystem {
  public:
+  static constexpr SystemPhase kPhase = SystemPhase::Network;
   using TransportFactory = std::function<std::unique_ptr<ClientTransport>()>;
 
   explicit NetClient(World& world);
@@ -112,6 +116,8 @@ class NetClient : public WorldSystem {
   // WorldSystem
   void EarlyUpdate() override;
   void LateFrame() override;
+  void OnBehaviourEnabled(Behaviour& behaviour) override { listeners_.Enabled(behaviour); }
+  void OnBehaviourDisabled(Behaviour& behaviour) override { listeners_.Disabled(behaviour); }
 
  private:
   friend class NetView;
@@ -133,6 +139,7 @@ class NetClient : public WorldSystem {
   bool OpenConnection(std::unique_ptr<ClientTransport> transport);
 
   World& world_;
+  Listeners<NetCallbacks> listeners_;
   TransportFactory factory_;
   std::unique_ptr<RoomConnection> conn_;
   bool offline_ = false;

@@ -36,6 +36,7 @@ RoomConnection::~RoomConnection() {
 bool RoomConnection::SetTransport(std::unique_ptr<ClientTransport> transport) {
   if (state_ != ConnectionState::Disconnected) return Refuse("still connected");
   transport_ = std::move(transport);
+  inbox_.clear();
   return true;
 }
 
@@ -61,6 +62,7 @@ bool RoomConnection::Connect(std::string gameVersion, std::string nickname) {
   if (!IsValidUtf8(gameVersion) || !IsValidUtf8(nickname))
     return Refuse("game version and nickname must be UTF-8");
   outgoing_.clear();
+  inbox_.clear();
   if (!transport_->Open()) return Refuse("the transport could not start connecting");
   gameVersion_ = std::move(gameVersion);
   nickname_ = std::move(nickname);
@@ -82,6 +84,7 @@ void RoomConnection::End(DisconnectCause cause, std::string message) {
     events_.emplace_back(DisconnectedEvent{cause, std::move(message)});
   state_ = ConnectionState::Disconnected;
   outgoing_.clear();
+  inbox_.clear();  // what the old connection still had to say
   roomList_.clear();
   ResetRoom();
 }
@@ -281,13 +284,27 @@ void RoomConnection::Poll(int timeoutMs) {
   }
 }
 
+void RoomConnection::ApplyReceived() {
+  while (!inbox_.empty()) {
+    Arrival next = std::move(inbox_.front());
+    inbox_.pop_front();
+    Apply(std::move(next));
+  }
+}
+
 bool RoomConnection::NextEvent(NetEvent& out) {
+  while (events_.empty() && !inbox_.empty()) {
+    Arrival next = std::move(inbox_.front());
+    inbox_.pop_front();
+    Apply(std::move(next));
+  }
   if (events_.empty()) return false;
   out = std::move(events_.front());
   events_.pop_front();
   return true;
 }
 
+// The hello goes out at once; everything else waits for NextEvent.
 void RoomConnection::OnTransportEvent(TransportEvent& e) {
   switch (e.type) {
     case TransportEvent::Type::Connected: {
@@ -301,10 +318,7 @@ void RoomConnection::OnTransportEvent(TransportEvent& e) {
       return;
     }
     case TransportEvent::Type::Disconnected:
-      End(state_ == ConnectionState::Connecting ? DisconnectCause::CouldNotConnect
-                                                : DisconnectCause::ConnectionLost,
-          state_ == ConnectionState::Connecting ? "the server could not be reached"
-                                                : "the connection was lost");
+      inbox_.push_back(Arrival{true, {}, transport_->NowSeconds()});
       return;
     case TransportEvent::Type::Received: {
       if (state_ == ConnectionState::Disconnected) return;
@@ -313,10 +327,23 @@ void RoomConnection::OnTransportEvent(TransportEvent& e) {
         ++malformed_;
         return;
       }
-      OnMessage(std::move(d.message));
+      inbox_.push_back(Arrival{false, std::move(d.message), transport_->NowSeconds()});
       return;
     }
   }
+}
+
+void RoomConnection::Apply(Arrival&& arrival) {
+  if (arrival.lost) {
+    End(state_ == ConnectionState::Connecting ? DisconnectCause::CouldNotConnect
+                                              : DisconnectCause::ConnectionLost,
+        state_ == ConnectionState::Connecting ? "the server could not be reached"
+                                              : "the connection was lost");
+    return;
+  }
+  if (state_ == ConnectionState::Disconnected) return;
+  arrivedAt_ = arrival.seconds;
+  OnMessage(std::move(arrival.message));
 }
 
 void RoomConnection::OnMessage(Message&& m) {
@@ -479,7 +506,7 @@ void RoomConnection::On(msg::SerializeEvent&& m) {
 
 void RoomConnection::On(msg::Pong&& m) {
   double sent = static_cast<double>(m.clientTimeUs) / 1e6;
-  events_.emplace_back(PingResultEvent{(transport_->NowSeconds() - sent) * 1000.0});
+  events_.emplace_back(PingResultEvent{(arrivedAt_ - sent) * 1000.0});
 }
 
 void RoomConnection::On(msg::Refused&& m) {

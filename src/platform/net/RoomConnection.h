@@ -6,6 +6,12 @@
 //
 // A frame of the game: Poll() reads what arrived; drain the events with NextEvent();
 // call operations; Flush() sends them.
+//
+// What arrived is applied to the local copies one message at a time, as NextEvent hands
+// out its event: while an event is handled, the room, its players and their properties
+// are as they were at that event, never ahead of it (a player who has left since is still
+// listed). Operations called from a handler act on that state; when one leaves the room or
+// disconnects, the messages of the old room that are not applied yet are dropped.
 
 #include <cstdint>
 #include <deque>
@@ -126,14 +132,20 @@ class RoomConnection {
   // ---- Driving -------------------------------------------------------------------------
   /// Hands everything queued to the transport and puts it on the wire.
   void Flush();
-  /// Reads what arrived, updates the local copies and queues events. Waits up to
-  /// `timeoutMs` when nothing is there.
+  /// Reads what arrived and keeps it for NextEvent. Waits up to `timeoutMs` when nothing
+  /// is there.
   void Poll(int timeoutMs = 0);
-  /// The oldest queued event; false when there is none.
+  /// The oldest event, after applying the messages up to it to the local copies; false
+  /// when there is none.
   bool NextEvent(NetEvent& out);
-  size_t pendingEvents() const { return events_.size(); }
+  /// Applies every message read so far to the local copies; their events stay queued for
+  /// NextEvent. For a client that holds its events back but not its state (offline mode,
+  /// where operations complete at once, while a scene loads).
+  void ApplyReceived();
+  /// Events queued plus messages not applied yet.
+  size_t pendingEvents() const { return events_.size() + inbox_.size(); }
 
-  // ---- Local copies (valid until the next Poll) -----------------------------------------
+  // ---- Local copies (as of the last event NextEvent handed out) ------------------------
   ConnectionState state() const { return state_; }
   bool connected() const { return state_ >= ConnectionState::ConnectedToMaster; }
   bool inLobby() const { return state_ == ConnectionState::InLobby; }
@@ -161,11 +173,18 @@ class RoomConnection {
     Channel channel;
     std::vector<uint8_t> bytes;
   };
+  /// A message read by Poll, or the transport's end (`lost`), waiting for NextEvent.
+  struct Arrival {
+    bool lost = false;
+    Message message;
+    double seconds = 0;  // the transport's clock when it was read
+  };
 
   template <class M>
   bool Queue(const M& message);
   bool Refuse(std::string why);
   void OnTransportEvent(TransportEvent& e);
+  void Apply(Arrival&& arrival);
   void OnMessage(Message&& m);
   void End(DisconnectCause cause, std::string message);
   void ResetRoom();
@@ -214,6 +233,8 @@ class RoomConnection {
   uint32_t nextPingToken_ = 1;
   std::vector<Outgoing> outgoing_;
   std::deque<NetEvent> events_;
+  std::deque<Arrival> inbox_;
+  double arrivedAt_ = 0;  // of the message being applied
   std::vector<TransportEvent> incoming_;
   std::string lastError_;
   int malformed_ = 0;

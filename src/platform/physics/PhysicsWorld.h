@@ -39,6 +39,7 @@ struct BulletParts;
 
 class PhysicsWorld : public WorldSystem {
  public:
+  static constexpr SystemPhase kPhase = SystemPhase::Physics;
   explicit PhysicsWorld(World& world);
   ~PhysicsWorld() override;
   PhysicsWorld(const PhysicsWorld&) = delete;

@@ -71,7 +71,13 @@ std::vector<std::string> QualitySettings::names() {
 }
 
 QualitySettings& QualitySettings::Of(World& world) {
-  return world.state<QualitySettings>();
+  QualitySettings& q = world.state<QualitySettings>();
+  if (!q.store_) {
+    Prefs& prefs = world.prefs();
+    if (prefs.HasKey(kLevelKey)) q.SetQualityLevel(prefs.GetInt(kLevelKey, q.level_));
+    q.store_ = &prefs;
+  }
+  return q;
 }
 
 QualitySettings::QualitySettings() : current_(Levels()[static_cast<size_t>(level_)]) {}
@@ -81,6 +87,7 @@ void QualitySettings::SetQualityLevel(int level, bool applyExpensiveChanges) {
   int samples = current_.antiAliasing;
   current_ = Levels()[static_cast<size_t>(level_)];
   if (!applyExpensiveChanges) current_.antiAliasing = samples;
+  if (store_) store_->SetInt(kLevelKey, level_);
 }
 
 void QualitySettings::setVSyncCount(int count) {

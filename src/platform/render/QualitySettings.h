@@ -2,7 +2,8 @@
 // The graphics quality of one World: six named levels, each a preset of the values
 // below, and the current values, which the options screen may change one by one.
 // The renderer applies the current values at the start of each frame it draws;
-// without a window they are only kept.
+// without a window they are only kept. The chosen level is remembered in the World's
+// stored settings, so the game starts again at the level the player left it on.
 
 #include <array>
 #include <optional>
@@ -12,6 +13,7 @@
 
 namespace hollow {
 
+class Prefs;
 class World;
 
 enum class ShadowQuality { Disable, HardOnly, All };
@@ -40,8 +42,10 @@ struct QualityLevel {
 class QualitySettings {
  public:
   static constexpr int kLevels = 6;
+  /// Stored setting (int) with the level last chosen.
+  static constexpr const char* kLevelKey = "qualityLevel";
 
-  /// The settings of `world`, made on first use at level 3 ("Good").
+  /// The settings of `world`, made on first use at the stored level, else level 3 ("Good").
   static QualitySettings& Of(World& world);
   /// The presets, lowest first: "Fastest", "Fast", "Simple", "Good", "Beautiful", "Fantastic".
   static const std::array<QualityLevel, kLevels>& Levels();
@@ -51,8 +55,9 @@ class QualitySettings {
   QualitySettings();
 
   int GetQualityLevel() const { return level_; }
-  /// Switches to a level (clamped to 0..5) and takes its preset values. The multisample
-  /// count is an expensive change: without `applyExpensiveChanges` it stays as it is.
+  /// Switches to a level (clamped to 0..5), takes its preset values and stores the level.
+  /// The multisample count is an expensive change: without `applyExpensiveChanges` it
+  /// stays as it is.
   void SetQualityLevel(int level, bool applyExpensiveChanges = true);
 
   int vSyncCount() const { return current_.vSyncCount; }
@@ -81,6 +86,7 @@ class QualitySettings {
  private:
   int level_ = 3;
   QualityLevel current_;
+  Prefs* store_ = nullptr;  // the World's, from the first Of()
 };
 
 }  // namespace hollow

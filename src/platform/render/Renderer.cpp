@@ -667,7 +667,7 @@ void Renderer::LateFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   } else {
     RenderSettings defaults;
-    const RenderSettings* found = world_.FindObjectOfType<RenderSettings>();
+    const RenderSettings* found = Look();
     const RenderSettings& look = found ? *found : defaults;
     Vec3 ambient = RgbOf(look.ambientLight);
     Vec3 tint{1};
@@ -709,6 +709,27 @@ void Renderer::LateFrame() {
   d.frameDrawn = true;
   drawCalls_ = d.drawCalls;
   ++frames_;
+}
+
+void Renderer::OnBehaviourEnabled(Behaviour& behaviour) {
+  if (dynamic_cast<RenderSettings*>(&behaviour)) lookStale_ = true;
+}
+
+void Renderer::OnBehaviourDisabled(Behaviour& behaviour) {
+  if (look_.get() == &behaviour) lookStale_ = true;
+}
+
+const RenderSettings* Renderer::Look() {
+  if (lookStale_) {
+    look_ = {};
+    for (RenderSettings* r : world_.FindObjectsOfType<RenderSettings>())
+      if (r->isActiveAndEnabled()) {
+        look_ = r;
+        break;
+      }
+    lookStale_ = false;
+  }
+  return look_.get();
 }
 
 FrameImage Renderer::CaptureFrame() const {

@@ -14,6 +14,7 @@
 
 #include "platform/engine/World.h"
 #include "platform/render/FrameImage.h"
+#include "platform/render/RenderSettings.h"
 
 struct ImFont;
 struct ImGuiContext;
@@ -26,6 +27,7 @@ class UIPainter;
 
 class Renderer : public WorldSystem {
  public:
+  static constexpr SystemPhase kPhase = SystemPhase::Render;
   /// Draws `world` into `window`; add it with world.AddSystem<Renderer>(world, window). The
   /// window must outlive the World. One renderer per window.
   Renderer(World& world, Window& window);
@@ -34,6 +36,9 @@ class Renderer : public WorldSystem {
   Renderer& operator=(const Renderer&) = delete;
 
   void LateFrame() override;
+  void OnSceneLoaded() override { lookStale_ = true; }
+  void OnBehaviourEnabled(Behaviour& behaviour) override;
+  void OnBehaviourDisabled(Behaviour& behaviour) override;
 
   /// Draw calls of the last frame, shadow map and overlays included.
   int drawCalls() const { return drawCalls_; }
@@ -68,6 +73,9 @@ class Renderer : public WorldSystem {
     ImFont* font;
   };
   void LoadFonts();
+  /// The scene's look: the first enabled RenderSettings in scene order, looked up again only
+  /// when a scene loads or one is enabled or goes; nullptr for the defaults.
+  const RenderSettings* Look();
 
   World& world_;
   Window& window_;
@@ -78,6 +86,8 @@ class Renderer : public WorldSystem {
   std::vector<std::pair<int, Overlay>> overlays_;
   int nextOverlay_ = 1;
   int eventListener_ = 0;
+  Ref<RenderSettings> look_;
+  bool lookStale_ = true;
   int drawCalls_ = 0;
   int64_t frames_ = 0;
   bool ready_ = false;

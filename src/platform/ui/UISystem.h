@@ -30,6 +30,7 @@ namespace hollow {
 
 class UISystem : public WorldSystem {
  public:
+  static constexpr SystemPhase kPhase = SystemPhase::Input;
   static constexpr int kDefaultWidth = 1280;  // pixels, until SetScreenSize
   static constexpr int kDefaultHeight = 720;
 

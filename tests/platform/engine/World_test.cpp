@@ -267,26 +267,104 @@ namespace hollow::test {
 namespace {
 
 struct Counting : WorldSystem {
+  static constexpr SystemPhase kPhase = SystemPhase::Render;
   int early = 0;
   void EarlyUpdate() override { ++early; }
 };
 
 // A system that adds another on first use, as a sound played from a network
 // message would.
+template <class Added>
 struct Spawning : WorldSystem {
+  static constexpr SystemPhase kPhase = SystemPhase::Network;
   World* world;
   explicit Spawning(World* w) : world(w) {}
   void EarlyUpdate() override {
-    if (!world->system<Counting>()) world->AddSystem<Counting>();
+    if (!world->system<Added>()) world->AddSystem<Added>();
   }
 };
 
-TEST(WorldSystemTest, SystemAddedDuringAFrameJoinsSafely) {
+struct EarlyCounting : Counting {
+  static constexpr SystemPhase kPhase = SystemPhase::Physics;
+};
+
+TEST(WorldSystemTest, SystemAddedDuringAFrameJoinsWhenItsPlaceComesLater) {
+  {
+    World world;
+    world.AddSystem<Spawning<Counting>>(&world);
+    for (int i = 0; i < 3; ++i) world.Step(0.02f);
+    ASSERT_TRUE(world.system<Counting>());
+    EXPECT_EQ(world.system<Counting>()->early, 3) << "a later phase runs in the same pass";
+  }
+  {
+    World world;
+    world.AddSystem<Spawning<EarlyCounting>>(&world);
+    for (int i = 0; i < 3; ++i) world.Step(0.02f);
+    ASSERT_TRUE(world.system<EarlyCounting>());
+    EXPECT_EQ(world.system<EarlyCounting>()->early, 2) << "an earlier phase waits a frame";
+  }
+}
+
+// Writes every hook it hears into the World's trace.
+template <SystemPhase P>
+struct Tracing : WorldSystem {
+  static constexpr SystemPhase kPhase = P;
+  World& world;
+  std::string name;
+  Tracing(World& w, std::string n) : world(w), name(std::move(n)) {}
+  void Write(const std::string& what) { TraceOf(world).push_back(name + ":" + what); }
+  void EarlyUpdate() override { Write("early"); }
+  void FixedStep(float) override { Write("fixed"); }
+  void LateFrame() override { Write("late"); }
+  void OnBehaviourEnabled(Behaviour& b) override { Write("enabled " + b.name()); }
+  void OnBehaviourDisabled(Behaviour& b) override { Write("disabled " + b.name()); }
+};
+
+TEST(WorldSystemTest, SystemsRunInPhaseOrderWhateverTheOrderOfAdding) {
   World world;
-  world.AddSystem<Spawning>(&world);
-  for (int i = 0; i < 3; ++i) world.Step(0.02f);
-  ASSERT_TRUE(world.system<Counting>());
-  EXPECT_EQ(world.system<Counting>()->early, 3);
+  world.time().fixedDeltaTime = 0.02f;
+  world.AddSystem<Tracing<SystemPhase::Render>>(world, "render");
+  world.AddSystem<Tracing<SystemPhase::Physics>>(world, "physics");
+  world.AddSystem<Tracing<SystemPhase::Network>>(world, "network");
+  world.Step(0.02f);
+  EXPECT_EQ(TraceOf(world), (Lines{"physics:early", "network:early", "render:early",
+                                   "physics:fixed", "network:fixed", "render:fixed", "physics:late",
+                                   "network:late", "render:late"}));
+}
+
+TEST(WorldSystemTest, SystemsHearBehavioursComeAndGoAndCatchUpWhenAdded) {
+  World world;
+  Lines& trace = TraceOf(world);
+  world.CreateObject("A")->AddComponent<Recorder>();
+  world.CreateObject("B")->AddComponent<Recorder>()->setEnabled(false);
+  Object* hidden = world.CreateObject("C");
+  hidden->SetActive(false);
+  hidden->AddComponent<Recorder>();
+  trace.clear();
+
+  world.AddSystem<Tracing<SystemPhase::Network>>(world, "net");
+  EXPECT_EQ(trace, (Lines{"net:enabled A"})) << "only what is enabled now";
+  trace.clear();
+  world.Find("B")->GetComponent<Recorder>()->setEnabled(true);
+  hidden->SetActive(true);
+  world.Destroy(world.Find("A"));
+  world.Step(0.02f);
+  std::erase_if(trace, [](const std::string& l) {
+    return l.ends_with("Update") || l.ends_with("Start") || l.find(":early") != l.npos ||
+           l.find(":fixed") != l.npos || l.find(":late") != l.npos;
+  });
+  EXPECT_EQ(trace, (Lines{"net:enabled B", "B:OnEnable", "C:Awake", "net:enabled C", "C:OnEnable",
+                          "net:disabled A", "A:OnDisable", "A:OnDestroy"}));
+}
+
+using WorldSystemDeathTest = ::testing::Test;
+
+TEST_F(WorldSystemDeathTest, AddingASystemTwiceStopsWithAMessage) {
+  World world({"twice"});
+  world.AddSystem<Counting>();
+  EXPECT_DEATH(world.AddSystem<Counting>(),
+               "World \"twice\" already has a hollow::test::.*Counting; a World has one system "
+               "of each type");
 }
 
 }  // namespace

@@ -40,9 +40,13 @@ uint16_t FreeUdpPort() {
   return ntohs(addr.sin_port);
 }
 
-/// Runs the connection until `done` says so; false after `seconds`.
-bool RunUntil(RoomConnection& c, double seconds, const std::function<bool(const NetEvent&)>& done) {
-  auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+// Each side waits for the other's events, never for time: the limits below only end a
+// run that is stuck, and are wide for loaded machines.
+constexpr double kStuck = 30;  // seconds
+
+/// Runs the connection until `done` says so; false when it is stuck.
+bool RunUntil(RoomConnection& c, const std::function<bool(const NetEvent&)>& done) {
+  auto deadline = Clock::now() + std::chrono::duration<double>(kStuck);
   while (Clock::now() < deadline) {
     c.Flush();
     c.Poll(10);
@@ -63,21 +67,23 @@ bool Is(const NetEvent& e) {
   return std::holds_alternative<E>(e);
 }
 
-/// The host process: creates the room, calls the guest, waits for its answers.
+/// The host process: creates the room, calls the guest, waits for its answers. What it
+/// reads of the room at an event is the room as it was then, even when the guest's
+/// leaving arrived in the same read.
 int RunHost(uint16_t port) {
   RoomConnection c(std::make_unique<EnetClientTransport>("127.0.0.1", port));
   if (!c.Connect("1.0", "Host")) return 10;
-  if (!RunUntil(c, 10, Is<ConnectedEvent>)) return 11;
+  if (!RunUntil(c, Is<ConnectedEvent>)) return 11;
   RoomOptions o;
   o.maxPlayers = 4;
   o.customProperties = {{"mode", Value(int32_t{2})}};
   o.lobbyKeys = {"mode"};
   c.CreateRoom("enet-room", o);
-  if (!RunUntil(c, 10, Is<JoinedEvent>)) return 12;
-  if (!RunUntil(c, 15, Is<PlayerEnteredEvent>)) return 13;
+  if (!RunUntil(c, Is<JoinedEvent>)) return 12;
+  if (!RunUntil(c, Is<PlayerEnteredEvent>)) return 13;
   c.Rpc(5, "GetMessage", {Value("merhaba"), Value("Host")}, RpcTarget::All);
   bool ready = false, reply = false;
-  if (!RunUntil(c, 10, [&](const NetEvent& e) {
+  if (!RunUntil(c, [&](const NetEvent& e) {
         if (auto* p = std::get_if<PlayerPropertiesChangedEvent>(&e))
           ready = ready || (p->actor == 2 && p->changed.count("isReady"));
         if (auto* r = std::get_if<RpcReceivedEvent>(&e))
@@ -86,26 +92,33 @@ int RunHost(uint16_t port) {
       }))
     return 14;
   if (c.player(2) == nullptr || c.player(2)->properties.at("isReady") != Value(true)) return 15;
-  if (!RunUntil(c, 10, Is<PlayerLeftEvent>)) return 16;
+  if (!RunUntil(c, Is<PlayerLeftEvent>)) return 16;
+  if (c.player(2) != nullptr) return 17;
   c.Disconnect();
   return 0;
 }
 
-/// The guest process: joins as soon as the room exists, answers the call.
+/// The guest process: joins once the lobby lists the room, answers the call.
 int RunGuest(uint16_t port) {
   RoomConnection c(std::make_unique<EnetClientTransport>("127.0.0.1", port));
   if (!c.Connect("1.0", "Guest")) return 20;
-  if (!RunUntil(c, 10, Is<ConnectedEvent>)) return 21;
-  auto deadline = Clock::now() + std::chrono::seconds(10);
-  while (!c.inRoom()) {
-    if (Clock::now() > deadline) return 22;
-    c.JoinRoom("enet-room");
-    RunUntil(c, 2, [](const NetEvent& e) { return Is<JoinedEvent>(e) || Is<JoinFailedEvent>(e); });
-    if (!c.inRoom()) usleep(50 * 1000);
-  }
+  if (!RunUntil(c, Is<ConnectedEvent>)) return 21;
+  if (!c.JoinLobby()) return 22;
+  if (!RunUntil(c, [](const NetEvent& e) {
+        auto* list = std::get_if<RoomListEvent>(&e);
+        return list && std::any_of(list->rooms.begin(), list->rooms.end(), [](const auto& r) {
+                 return r.name == "enet-room" && !r.removed;
+               });
+      }))
+    return 22;
+  c.JoinRoom("enet-room");
+  if (!RunUntil(c,
+                [](const NetEvent& e) { return Is<JoinedEvent>(e) || Is<JoinFailedEvent>(e); }) ||
+      !c.inRoom())
+    return 23;
   if (c.room()->properties.at("mode") != Value(int32_t{2})) return 23;
   bool called = false;
-  if (!RunUntil(c, 10, [&](const NetEvent& e) {
+  if (!RunUntil(c, [&](const NetEvent& e) {
         auto* r = std::get_if<RpcReceivedEvent>(&e);
         called = r && r->method == "GetMessage" && r->stamp == Stamp{1, true} &&
                  r->args == ValueList{Value("merhaba"), Value("Host")};
@@ -114,9 +127,9 @@ int RunGuest(uint16_t port) {
     return 24;
   c.SetLocalPlayerProperties({{"isReady", Value(true)}});
   c.Rpc(5, "Reply", {Value(int32_t{42})}, RpcTarget::All);
-  if (!RunUntil(c, 10, Is<PlayerPropertiesChangedEvent>)) return 25;
+  if (!RunUntil(c, Is<PlayerPropertiesChangedEvent>)) return 25;
   c.LeaveRoom();
-  if (!RunUntil(c, 10, Is<ConnectedEvent>)) return 26;
+  if (!RunUntil(c, Is<ConnectedEvent>)) return 26;
   c.Disconnect();
   return 0;
 }
@@ -228,15 +241,15 @@ TEST(EnetProcess, TwoClientProcessesMeetThroughTheServer) {
   pid_t server = s.pid;
   int err[] = {s.err};
   std::string log;
-  ASSERT_TRUE(ReadUntil(err[0], log, "listening", 5)) << log;
+  ASSERT_TRUE(ReadUntil(err[0], log, "listening", kStuck)) << log;
 
   pid_t host = Spawn([&] { return RunHost(port); });
   pid_t guest = Spawn([&] { return RunGuest(port); });
-  int hostStatus = WaitFor(host, 30);
-  int guestStatus = WaitFor(guest, 30);
-  EXPECT_TRUE(ReadUntil(err[0], log, "'Guest' left room 'enet-room'", 5)) << log;
+  int hostStatus = WaitFor(host, 4 * kStuck);
+  int guestStatus = WaitFor(guest, 4 * kStuck);
+  EXPECT_TRUE(ReadUntil(err[0], log, "'Guest' left room 'enet-room'", kStuck)) << log;
   kill(server, SIGTERM);
-  int serverStatus = WaitFor(server, 5);
+  int serverStatus = WaitFor(server, kStuck);
   ReadUntil(err[0], log, "\n\n", 0.2);
   close(err[0]);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "NetTestSupport.h"
 #include "platform/net/NetCallbacks.h"
 #include "platform/net/NetClient.h"
 #include "platform/net/TransformView.h"
@@ -289,6 +290,75 @@ TEST_F(NetClientTest, AnotherGameVersionIsRefused) {
   net->Step(5);
   EXPECT_FALSE(net->client(0).isConnected());
   EXPECT_EQ(CountOf(net->world(0), "disconnected GameVersionMismatch"), 1u);
+}
+
+// Writes what it can see of the room at each callback.
+class RoomWatcher : public Behaviour, public NetCallbacks {
+  HOLLOW_COMPONENT(RoomWatcher, Behaviour)
+
+ public:
+  void OnPlayerEnteredRoom(const PlayerInfo& p) override { Write("entered " + p.nickname); }
+  void OnRoomPropertiesUpdate(const PropertyTable&) override { Write("room props"); }
+  void OnPlayerPropertiesUpdate(int32_t actor, const PropertyTable&) override {
+    Write("player props " + std::to_string(actor));
+  }
+  void OnPlayerLeftRoom(const PlayerRecord& p) override { Write("left " + p.nickname); }
+
+ private:
+  void Write(std::string line) {
+    NetClient& c = NetClient::Of(*world());
+    line += ": " + std::to_string(c.players().size()) + " players";
+    if (const PlayerInfo* guest = c.player(2))
+      line += guest->properties.count("isReady") ? ", guest ready" : ", guest";
+    if (c.room() && c.room()->properties.count("Day")) line += ", day";
+    world()->state<Trace>().lines.push_back(line);
+  }
+};
+
+HOLLOW_TYPE(RoomWatcher) {}
+
+TEST(NetClientBatchTest, HandlersSeeTheRoomAsItWasAtTheirEventsFromOneBatch) {
+  test::Cluster cluster;
+  World world({"host"});
+  NetClient& host = NetClient::Of(world);
+  host.sendRate = 0;
+  host.SetTransportFactory([&] { return cluster.hub.NewClient(); });
+  world.CreateObject("Watcher")->AddComponent<RoomWatcher>();
+  RoomConnection& guest = cluster.Add();
+  // One step of everything; the host's World only when it reads.
+  auto pump = [&](bool hostReads) {
+    for (int i = 0; i < 10; ++i) {
+      if (hostReads) world.Step(0.02f);
+      cluster.host->Pump(0);
+      cluster.hub.Advance(0.01);
+      cluster.host->Pump(0);
+      cluster.PollClients();
+      guest.Flush();
+    }
+  };
+  ASSERT_TRUE(host.ConnectUsingSettings());
+  pump(true);
+  ASSERT_TRUE(host.CreateRoom("r", {}));
+  ASSERT_TRUE(guest.Connect("1.0", "Guest"));
+  pump(true);
+  ASSERT_TRUE(host.inRoom());
+
+  // While the host's World is busy elsewhere, the guest comes, the host sets "Day", the
+  // guest gets ready and goes.
+  ASSERT_TRUE(guest.JoinRoom("r"));
+  pump(false);
+  ASSERT_TRUE(host.SetRoomProperties({{"Day", Value(2)}}));
+  host.SendAllOutgoingCommands();
+  pump(false);
+  ASSERT_TRUE(guest.SetLocalPlayerProperties({{"isReady", Value(true)}}));
+  pump(false);
+  ASSERT_TRUE(guest.LeaveRoom());
+  pump(false);
+  TraceOf(world).clear();
+  world.Step(0.02f);
+  EXPECT_EQ(TraceOf(world),
+            (Lines{"entered Guest: 2 players, guest", "room props: 2 players, guest, day",
+                   "player props 2: 2 players, guest ready, day", "left Guest: 1 players, day"}));
 }
 
 }  // namespace

@@ -192,5 +192,86 @@ TEST(RoomConnection, GarbageFromTheServerIsDroppedAndCounted) {
   EXPECT_EQ(c.state(), ConnectionState::InLobby);
 }
 
+/// Moves the service and every client but `idle` on until nothing more comes; what
+/// `idle` is sent waits for it, unread.
+void SettleWithout(test::Cluster& cluster, const RoomConnection& idle) {
+  for (int step = 0; step < 20; ++step) {
+    for (auto& c : cluster.clients) c->Flush();
+    cluster.host->Pump(0);
+    cluster.hub.Advance(0.01);
+    cluster.host->Pump(0);
+    for (size_t i = 0; i < cluster.clients.size(); ++i) {
+      if (cluster.clients[i].get() == &idle) continue;
+      cluster.clients[i]->Poll(0);
+      NetEvent e;
+      while (cluster.clients[i]->NextEvent(e)) cluster.events[i].push_back(std::move(e));
+    }
+  }
+}
+
+/// While the host reads nothing, a guest joins, the host sets "Day", the guest gets ready
+/// and leaves: the host's next poll reads all of it at once.
+RoomConnection& GuestComesAndGoesInOneBatch(test::Cluster& cluster) {
+  RoomConnection& host = cluster.Creator("Host", "r");
+  RoomConnection& guest = cluster.Connected("Guest");
+  EXPECT_TRUE(guest.JoinRoom("r"));
+  SettleWithout(cluster, host);
+  EXPECT_TRUE(host.SetRoomProperties({{"Day", Value(2)}}));
+  SettleWithout(cluster, host);
+  EXPECT_TRUE(guest.SetLocalPlayerProperties({{"isReady", Value(true)}}));
+  SettleWithout(cluster, host);
+  EXPECT_TRUE(guest.LeaveRoom());
+  SettleWithout(cluster, host);
+  host.Poll(0);
+  return host;
+}
+
+// What a handler of each event would see of the room.
+std::string Seen(const RoomConnection& c, const NetEvent& e) {
+  std::string line = std::holds_alternative<PlayerEnteredEvent>(e)             ? "entered"
+                     : std::holds_alternative<RoomPropertiesChangedEvent>(e)   ? "room props"
+                     : std::holds_alternative<PlayerPropertiesChangedEvent>(e) ? "player props"
+                     : std::holds_alternative<PlayerLeftEvent>(e)              ? "left"
+                     : std::holds_alternative<LeftRoomEvent>(e)                ? "left room"
+                     : std::holds_alternative<ConnectedEvent>(e)               ? "connected"
+                                                                               : "other";
+  if (!c.inRoom()) return line + ": not in a room";
+  line += ": " + std::to_string(c.players().size()) + " players";
+  const PlayerInfo* guest = c.player(2);
+  line += guest ? ", guest " + guest->nickname : ", no guest";
+  if (guest && guest->properties.count("isReady")) line += " ready";
+  auto day = c.room()->properties.find("Day");
+  if (day != c.room()->properties.end()) line += ", day " + day->second.describe();
+  return line;
+}
+
+TEST(RoomConnection, EachEventSeesTheRoomAsItWasAtThatEvent) {
+  test::Cluster cluster;
+  RoomConnection& host = GuestComesAndGoesInOneBatch(cluster);
+  std::vector<std::string> seen;
+  NetEvent e;
+  while (host.NextEvent(e)) seen.push_back(Seen(host, e));
+  EXPECT_EQ(seen, (std::vector<std::string>{"entered: 2 players, guest Guest",
+                                            "room props: 2 players, guest Guest, day 2",
+                                            "player props: 2 players, guest Guest ready, day 2",
+                                            "left: 1 players, no guest, day 2"}));
+}
+
+TEST(RoomConnection, LeavingFromAHandlerDropsWhatTheOldRoomStillHadToSay) {
+  test::Cluster cluster;
+  RoomConnection& host = GuestComesAndGoesInOneBatch(cluster);
+  NetEvent e;
+  ASSERT_TRUE(host.NextEvent(e));
+  ASSERT_TRUE(std::holds_alternative<PlayerEnteredEvent>(e));
+  ASSERT_TRUE(host.LeaveRoom());
+  std::vector<std::string> seen;
+  for (int step = 0; step < 5; ++step) {
+    for (NetEvent& ev : Step(host)) seen.push_back(Seen(host, ev));
+    SettleWithout(cluster, host);
+  }
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"left room: not in a room", "connected: not in a room"}));
+}
+
 }  // namespace
 }  // namespace hollow::net

@@ -281,6 +281,30 @@ TEST_F(RendererTest, FogHidesWhatIsFar) {
   EXPECT_LT(far.r, 0.1f);
 }
 
+TEST_F(RendererTest, TheLookFollowsTheRenderSettingsThatComeAndGo) {
+  World world;
+  BoxScene scene(world);
+  auto fogOf = [&](Color colour) {
+    auto* look = world.CreateObject("Look")->AddComponent<RenderSettings>();
+    look->fogColor = colour;
+    look->fogDensity = 2;
+    return look;
+  };
+  RenderSettings* green = fogOf({0, 1, 0, 1});
+  EXPECT_GT(RedBoxArea(Frame(world)).g, 0.9f);
+  green->setEnabled(false);
+  EXPECT_TRUE(LooksRed(RedBoxArea(Frame(world)))) << "the defaults, once it is disabled";
+  green->setEnabled(true);
+  RenderSettings* blue = fogOf({0, 0, 1, 1});
+  EXPECT_GT(RedBoxArea(Frame(world)).g, 0.9f) << "the first in scene order";
+  world.Destroy(green->object());
+  Frame(world);
+  EXPECT_GT(RedBoxArea(Frame(world)).b, 0.9f) << "the next one, once the first is gone";
+  world.Destroy(blue);
+  Frame(world);
+  EXPECT_TRUE(LooksRed(RedBoxArea(Frame(world))));
+}
+
 TEST_F(RendererTest, MeshFilesAndTexturesComeFromTheContentFolder) {
   test::ContentFolder content;
   // A 1 m cube, counter-clockwise seen from outside.

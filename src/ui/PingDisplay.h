@@ -1,0 +1,19 @@
+#pragma once
+// Shows the network latency.
+
+#include "platform/engine/Behaviour.h"
+#include "platform/ui/Text.h"
+
+namespace hollow {
+
+class PingDisplay : public Behaviour {
+  HOLLOW_COMPONENT(PingDisplay, Behaviour)
+
+ public:
+  Ref<Text> pingText;
+
+ protected:
+  void Update() override;
+};
+
+}  // namespace hollow
