@@ -362,7 +362,10 @@ void StupidAI::OnTriggerEnter(Collider* other) {
 }
 
 void StupidAI::OnCollisionEnter(const Collision& collision) {
-  Object* other = collision.object;
+  OnContact(collision.object);
+}
+
+void StupidAI::OnContact(Object* other) {
   if (!other || !other->CompareTag(kPlayerTag) || locked) return;
   log().Info("ded2");
   locked = true;

@@ -141,6 +141,8 @@ class StupidAI : public Behaviour, public net::NetCallbacks {
 
   void OnTriggerEnter(Collider* other) override;
   void OnCollisionEnter(const Collision& collision) override;
+  /// Every client: `other` touched the monster (a collision, or its EnemyTouch).
+  void OnContact(Object* other);
 
  protected:
   void Awake() override;
