@@ -104,6 +104,7 @@ void StupidAI::OnMasterClientSwitched(int32_t) {
 
 void StupidAI::Update() {
   UpdateAnimation();
+  WatchLocalPlayer();
   if (!isMaster || locked) return;
   Tick(time().deltaTime);
 }
@@ -176,6 +177,17 @@ void StupidAI::UpdateAnimation() {
 }
 
 // ---- perception
+
+void StupidAI::WatchLocalPlayer() {
+  PlayerManager* director = PlayerManager::instance;
+  PlayerController* local = director ? director->CurrentPlayerController.get() : nullptr;
+  if (!local) return;
+  // The breathing quickens while this client's monster copy has its player in sight.
+  bool seen =
+      math::Distance(transform()->position(), local->transform()->position()) < visionRadius &&
+      IsPlayerInSight(local->object());
+  local->m_enemySeePlayer = seen;
+}
 
 Object* StupidAI::GetClosestPlayer() const {
   float best = std::numeric_limits<float>::infinity();

@@ -151,6 +151,8 @@ class StupidAI : public Behaviour, public net::NetCallbacks {
 
  private:
   void HandleStateLogic();
+  /// Every client: the local player's m_enemySeePlayer from this copy's sight test.
+  void WatchLocalPlayer();
   void UpdateAnimation();
   void StartChase();
 
