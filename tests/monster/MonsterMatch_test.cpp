@@ -163,6 +163,9 @@ TEST(MonsterMatchTest, TouchingTheMonsterKillsTheGuestOnItsOwnClient) {
   EXPECT_TRUE(m.log(1).Contains("ded2"));
   EXPECT_TRUE(guestCharacter->GetComponent<PlayerController>()->lockedByDying);
   EXPECT_EQ(m.IsLive(0, 1), std::optional<bool>(false));
+  // The host's trigger volume made the guest's character known to its brain.
+  ASSERT_FALSE(host->players.empty());
+  EXPECT_TRUE(host->players.front()->CompareTag("Player"));
   // The host's brain saw the contact too and paused for 3 seconds.
   EXPECT_TRUE(m.log(0).Contains("ded2"));
   // Only the touched player's own client kills it: the host's copy is not its own.
