@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "ServerProcess.h"
 #include "platform/net/EnetClientTransport.h"
 #include "platform/net/RoomConnection.h"
 
@@ -41,52 +42,11 @@ constexpr double kStreamHz = 15;
 constexpr double kCallsHz = 2;
 constexpr double kRunSeconds = 6;
 
-uint16_t FreeUdpPort() {
-  int s = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  uint16_t port = 0;
-  if (s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-      getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-    port = ntohs(addr.sin_port);
-  if (s >= 0) close(s);
-  return port;
-}
-
-long ResidentKb(pid_t pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(f, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
-}
-
-/// User plus system CPU seconds a process has used.
-double CpuSeconds(pid_t pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  size_t close = stat.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream rest(stat.substr(close + 2));
-  std::string field;
-  long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && rest >> field; ++i) {
-    if (i == 14) utime = std::stol(field);
-    if (i == 15) stime = std::stol(field);
-  }
-  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-std::string ServerPath() {
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return "hollow-server";
-  std::string self(buf, static_cast<size_t>(n));
-  // The benchmarks live in <build>/bench, the server in <build>.
-  return self.substr(0, self.rfind('/')) + "/../hollow-server";
-}
+using bench::CpuSeconds;
+using bench::FreeUdpPort;
+using bench::ReadLine;
+using bench::ResidentKb;
+using bench::ServerPath;
 
 int32_t MicrosSince(Clock::time_point start) {
   return static_cast<int32_t>(
@@ -199,20 +159,6 @@ int RunClients(int firstRoom, int rooms, uint16_t port, int out, const std::stri
   return 0;
 }
 
-std::string ReadLine(int fd, double seconds) {
-  std::string line;
-  auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-  while (Clock::now() < deadline) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 50) <= 0) continue;
-    char c;
-    if (read(fd, &c, 1) != 1) break;
-    if (c == '\n') return line;
-    line += c;
-  }
-  return line;
-}
-
 void BM_RoomsThroughServer(benchmark::State& state) {
   int rooms = static_cast<int>(state.range(0));
   for (auto _ : state) {
@@ -229,7 +175,9 @@ void BM_RoomsThroughServer(benchmark::State& state) {
       dup2(serverErr[1], STDERR_FILENO);
       close(serverErr[0]);
       close(serverErr[1]);
-      execl(server.c_str(), "hollow-server", "--port", portText.c_str(),
+      // Every client comes from this machine's one address: lift the limits per address.
+      execl(server.c_str(), "hollow-server", "--port", portText.c_str(), "--max-peers-per-address",
+            "4000", "--address-joins-per-second", "100000", "--address-join-burst", "100000",
             static_cast<char*>(nullptr));
       _exit(127);
     }

@@ -692,7 +692,7 @@ def structure():
            part("Rubble1", [cx + 0.3, GROUND - PIT_DEPTH + 0.08, cz - 0.4], [0.6, 0.16, 0.3], WOOD,
                 rotation=[0, -20, 12]),
            obj("DeadZone", [cx, GROUND - PIT_DEPTH + 0.7, cz],
-               components=[box_collider([x1 - x0, 1.4, z1 - z0], trigger=True)])]
+               components=[box_collider([x1 - x0, 1.4, z1 - z0], trigger=True), {"type": "DeadBox"}])]
 
     # The garage: one storey against the east wall of the house.
     shell = []
@@ -1967,6 +1967,180 @@ def leave_button(objects):
     pause["children"].append(button("LeaveButton", [0.5, 0.5], (0, -150), (420, 110), "LEAVE MATCH",
                                     on_click=[{"target": "director", "component": "PlayerManager",
                                                "operation": "ExitGame"}]))
+# ---- level triggers
+
+
+def level_triggers():
+    """A dead zone far below the building: whoever falls out of the level dies there."""
+    return obj("LevelTriggers", children=[
+        obj("FallOutOfLevel", [4, GROUND - 30, 0],
+            components=[box_collider([200, 4, 200], trigger=True), {"type": "DeadBox"}])])
+
+
+# ---- emotes: the scene's emote hub and its buttons, top left of the screen
+
+
+def emotes():
+    def call(operation, argument=None):
+        c = {"target": "emotes", "component": "EmoteSystem", "operation": operation}
+        if argument is not None:
+            c["argument"] = argument
+        return [c]
+
+    buttons = [button("Emote%d" % i, [0, 1], (110 + 190 * i, -80), (170, 90), caption,
+                      on_click=call("PlayEmote", i))
+               for i, caption in enumerate(["HEY", "SCREAM", "WHIMPER"])]
+    toggle = ui("MuteToggle", [0, 1], position=(680, -80), size=(150, 90), components=[
+        image([0.08, 0.07, 0.07, 0.72]), {"type": "Button", "fields": {"onClick": call("changeHear")}}],
+        children=[ui("Audible", [0.5, 0.5], size=(150, 90), id=IDS.name("emotesAudible"),
+                     components=[text("SOUND ON", 28)]),
+                  ui("Muted", [0.5, 0.5], size=(150, 90), id=IDS.name("emotesMuted"), active=False,
+                     components=[text("SOUND OFF", 28, (0.8, 0.3, 0.25))])])
+    hub = {"type": "EmoteSystem", "fields": {"obj": ref("emotesAudible"), "obj2": ref("emotesMuted")}}
+    return obj("EmoteCanvas", id=IDS.name("emotes"), components=[
+        {"type": "Canvas", "fields": {"referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}},
+        hub], children=buttons + [toggle])
+# ---- interaction: doors, hiding places, the elevator and the items
+
+DOOR_LAYER = 11  # hinged door leaves (9 and 10 are the ragdolls and dead capsules); the monster's door ray looks for this layer
+KINEMATIC = {"type": "Rigidbody", "fields": {"isKinematic": True, "useGravity": False}}
+DOOR_TIP = "It is stuck."
+HIDING_TIP = "Somebody is already hiding here."
+ITEMS = [  # (template in content/templates/Items, floors whose spawn points it may take)
+    ("Key", ("upper",)), ("Cutter", ("ground",)), ("Saw", ("ground", "upper")),
+    ("Wrench", ("ground", "upper")),
+]
+
+
+def every_object(objects):
+    for o in objects:
+        yield o
+        yield from every_object(o.get("children", []))
+
+
+def child(o, name):
+    return next(c for c in o.get("children", []) if c["name"] == name)
+
+
+def object_id(name):
+    return name[0].lower() + name[1:].replace("_", "")
+
+
+def working_doors(building):
+    """The ten hinged doors open and close for everybody (Openable with its sound on a
+    buffered use). Each leaf moves with a kinematic body, so the navigation bake keeps
+    every doorway open whether its door is shut or not: the monster opens doors itself."""
+    for door in every_object([building]):
+        if not door["name"].startswith("Door_"):
+            continue
+        hinge = child(door, "Hinge")
+        leaf = child(hinge, "Leaf")
+        hinge["id"] = IDS.name(object_id(door["name"]) + "Hinge")
+        leaf["id"] = IDS.name(object_id(door["name"]) + "Leaf")
+        leaf["layer"] = DOOR_LAYER
+        hinge["components"] = [{"type": "Animator"}, {"type": "DoorSwing", "fields": {
+            "anim": ref(hinge["id"]), "leaf": ref(leaf["id"], "BoxCollider"), "openAngle": 90}}]
+        leaf["components"] += [KINEMATIC, {"type": "Interactable", "fields": {
+            "_TipText": DOOR_TIP, "_UseHand": True, "anim": ref(hinge["id"]), "source": ref(leaf["id"]),
+            "openClip": ["door_creak"], "closeClip": ["door_creak"],
+            "_OnInteract": [call(leaf["id"], "Interactable", "Openable"),
+                            call(leaf["id"], "Interactable", "PlayOpeningSound")]}}]
+
+
+def working_automatic_door(building):
+    """The garage's sliding door opens for players and the monster on either side."""
+    door = next(o for o in every_object([building]) if o["name"] == "AutomaticDoor_Garage")
+    door["id"] = IDS.name("automaticDoor")
+    triggers = child(door, "Triggers")
+    triggers["id"] = IDS.name("automaticDoorTriggers")
+    leaf = child(door, "Leaf")
+    leaf["id"] = IDS.name("automaticDoorLeaf")
+    leaf["components"].append(KINEMATIC)
+    for side, name in enumerate(["TriggerA", "TriggerB"]):
+        volume = child(triggers, name)
+        volume["id"] = IDS.name("automaticDoor" + name)
+        volume["components"].append({"type": "DoorTrigger", "fields": {
+            "triggerID": side, "m_automaticDoor": ref(door["id"])}})
+    door["components"] = [
+        {"type": "Animation", "fields": {"clipNames": ["OpenA", "OpenB", "CloseA", "CloseB"],
+                                         "clipLengths": [1, 1, 1, 1]}},
+        {"type": "AutomaticDoor", "fields": {
+            "m_doorAnimation": ref(door["id"]), "m_triggerA": ref("automaticDoorTriggerA"),
+            "m_triggerB": ref("automaticDoorTriggerB"), "m_triggersParent": ref(triggers["id"]),
+            "m_open_A_Name": "OpenA", "m_open_B_Name": "OpenB", "m_close_A_Name": "CloseA",
+            "m_close_B_Name": "CloseB", "m_openSound": "door_creak", "m_closeSound": "door_creak"}},
+        {"type": "DoorSlide", "fields": {
+            "anim": ref(door["id"]), "openClips": ["OpenA", "OpenB"], "closeClips": ["CloseA", "CloseB"],
+            "leaf": ref(leaf["id"]), "openOffset": [1.45, 0, 0]}},
+    ]
+
+
+def working_elevator(objects):
+    """The elevator's buttons call the cabin up and down, only while the building has
+    electricity (the generator switches it on)."""
+    elevator = next(o for o in every_object(objects) if o["name"] == "Elevator")
+    cabin = child(elevator, "ElevatorCabin")
+    cabin["id"] = IDS.name("elevatorCabin")
+    stops = child(elevator, "Stops")
+    for stop in stops["children"]:
+        stop["id"] = IDS.name(object_id(stop["name"]))
+    cabin["components"].append({"type": "ElevatorCabin", "fields": {
+        "stops": [ref(stop["id"]) for stop in stops["children"]], "speed": 1}})
+    presses = {"ButtonUp": call("elevatorCabin", "ElevatorCabin", "Up"),
+               "ButtonDown": call("elevatorCabin", "ElevatorCabin", "Down"),
+               "CallButtonGround": call("elevatorCabin", "ElevatorCabin", "GoTo", 0),
+               "CallButtonUpper": call("elevatorCabin", "ElevatorCabin", "GoTo", 1)}
+    for button in every_object([elevator]):
+        if button["name"] in presses:
+            button["components"].append({"type": "Elevatorbutton", "fields": {
+                "Manager": ref("electricity"), "Event": [presses[button["name"]]]}})
+    objects.append(obj("ElectricManager", id=IDS.name("electricity"),
+                       components=[{"type": "ElectricManager", "fields": {"Electric": False}}]))
+
+
+def usable_hiding_places(building):
+    """Beds and wardrobes are used with a free hand; the HUD's get-out button shows while
+    its player hides, and an occupied place refuses other players."""
+    for place in every_object([building]):
+        hideable = next((c for c in place.get("components", []) if c["type"] == "Hideable"), None)
+        if not hideable:
+            continue
+        hideable["fields"].update({
+            "_TipText": HIDING_TIP, "_UseHand": True, "button": ref("hideButton"),
+            "_OnInteract": [call(place["id"], "Hideable", "ChangeInteract")],
+            "OnHideIn": [call("canvas", "UIevent", "HideButton", True)],
+            "OnHideOut": [call("canvas", "UIevent", "HideButton", False)]})
+
+
+def item_spawner(objects):
+    """The host puts the items the escape routes need at random free item points: each
+    point has an id of its own, and each item lists the points of the floors it may lie on.
+    The item records sit beside the spawner, whose children are its points."""
+    spawner = next(o for o in objects if o["name"] == "ItemSpawner")
+    points, by_floor = [], {"ground": [], "upper": []}
+    for k, marker_obj in enumerate(spawner["children"], start=1):
+        marker_obj["id"] = IDS.name("itemPoint%02d" % k)
+        marker_obj["components"] = [{"type": "SpawnPoint", "fields": {
+            "m_tranform": ref(marker_obj["id"]), "id": k}}]
+        points.append(marker_obj["id"])
+        by_floor["upper" if marker_obj["position"][1] >= UPPER else "ground"].append(k)
+    items, records = [], []
+    for name, floors in ITEMS:
+        item_id = IDS.name("item" + name)
+        ids = sorted(k for floor in floors for k in by_floor[floor])
+        records.append(obj("Item_" + name, id=item_id, components=[
+            {"type": "Item", "fields": {"itemName": name, "id": ids}}]))
+        items.append(item_id)
+    objects.append(obj("ItemSpawnerItems", children=records))
+    spawner["components"] = [{"type": "ItemSpawner", "fields": {
+        "Items": [ref(i) for i in items], "Points": [ref(p) for p in points]}}]
+
+
+def navigation_surface(objects):
+    """Bake settings for the monster's agent: slim enough (0.3 m) for the 1 m doorways and
+    short enough (1.9 m) for their 2.2 m lintels."""
+    objects.append(obj("NavigationSurface", components=[{"type": "NavMeshSurface", "fields": {
+        "agentRadius": 0.3, "agentHeight": 1.9, "cellSize": 0.15}}]))
 
 
 # ---- the whole scene
@@ -1989,10 +2163,18 @@ def scene():
     objects.append(spawn_data())
     objects += monster_points()
     objects.append(item_points())
-    objects.append(canvas())
-    memory_puzzle(objects)
+    memory_puzzle(objects)  # before the spawner: its stash is one of the item points
     puzzle_lighting(objects)
+    item_spawner(objects)
+    working_doors(building)
+    working_automatic_door(building)
+    usable_hiding_places(building)
+    working_elevator(objects)
+    navigation_surface(objects)
+    objects.append(canvas())
     leave_button(objects)
+    objects.append(level_triggers())
+    objects.append(emotes())
     return {"objects": objects}
 
 

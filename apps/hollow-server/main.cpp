@@ -1,17 +1,23 @@
 // hollow-server: the room service on its own, over ENet.
-//   hollow-server --port P [--max-rooms N]   (--help for more)
+//   hollow-server --port P [--limits FILE] [--<limit> V]... [--config FILE --http-port P]
+//   (--help lists the limits)
 
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/engine/ArgParser.h"
 #include "platform/engine/Log.h"
 #include "platform/net/EnetServerTransport.h"
 #include "platform/net/ServiceHost.h"
+#include "platform/net/ServiceLimits.h"
+#include "platform/remoteconfig/ConfigServer.h"
 
 namespace {
 
@@ -22,12 +28,18 @@ void OnSignal(int) {
 }
 
 std::string Usage() {
-  return "usage: hollow-server --port P [--max-rooms N]\n"
+  return "usage: hollow-server --port P [--limits FILE] [--<limit> V]... [--config FILE "
+         "--http-port P]\n"
          "       hollow-server --help\n"
          "\n"
          "  --port P         the UDP port to listen on, 1..65535\n"
-         "  --max-rooms N    rooms open at once, 1..1000000 (" +
-         std::to_string(hollow::net::ServiceLimits{}.maxRooms) + ")\n";
+         "  --limits FILE    limits as 'name = value' lines ('#' starts a comment)\n"
+         "  --config FILE    serve this remote configuration (a JSON object of values by\n"
+         "                   key, as content/remoteconfig.json) over HTTP at /config\n"
+         "  --http-port P    the TCP port of --config, 1..65535\n"
+         "\n"
+         "limits, each as a flag with its default:\n" +
+         hollow::net::LimitsHelp();
 }
 
 int Fail(const std::string& why) {
@@ -39,11 +51,28 @@ int Fail(const std::string& why) {
 
 int main(int argc, char** argv) {
   uint16_t port = 0;
+  uint16_t httpPort = 0;
+  std::string configFile;
   hollow::net::ServiceConfig config;
+  // The limits' flags (and --limits FILE) first; the rest goes to the parser.
+  std::vector<std::string> rest;
+  for (int i = 1; i < argc; ++i) {
+    std::string limitError;
+    switch (hollow::net::TakeLimitFlag(argc, argv, i, config.limits, limitError)) {
+      case hollow::net::LimitFlag::Bad:
+        return Fail(limitError);
+      case hollow::net::LimitFlag::Taken:
+        break;
+      case hollow::net::LimitFlag::NotALimit:
+        rest.emplace_back(argv[i]);
+        break;
+    }
+  }
   hollow::ArgParser args;
   args.Int<uint16_t>("--port", 1, 65535, &port, "a port number from 1 to 65535")
-      .Int("--max-rooms", 1, 1000000, &config.limits.maxRooms, "a number from 1 to 1000000");
-  switch (args.Parse(argc, argv)) {
+      .Text("--config", &configFile, "a remote configuration file")
+      .Int<uint16_t>("--http-port", 1, 65535, &httpPort, "a port number from 1 to 65535");
+  switch (args.Parse(rest)) {
     case hollow::ArgParser::Outcome::Help:
       std::cout << Usage();
       return 0;
@@ -53,6 +82,14 @@ int main(int argc, char** argv) {
       break;
   }
   if (!args.given("--port")) return Fail("--port is missing");
+  if (args.given("--config") != args.given("--http-port"))
+    return Fail("--config FILE and --http-port P go together");
+  std::optional<hollow::remoteconfig::Values> configValues;
+  if (!configFile.empty()) {
+    std::string error;
+    configValues = hollow::remoteconfig::LoadValuesFile(configFile, error);
+    if (!configValues) return Fail(error);
+  }
 
   hollow::Log log;
   log.SetSink([](const hollow::LogEntry& e) {
@@ -77,6 +114,18 @@ int main(int argc, char** argv) {
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
+
+  std::unique_ptr<hollow::remoteconfig::ConfigServer> configServer;
+  if (configValues) {
+    configServer = hollow::remoteconfig::ConfigServer::Start(std::move(*configValues), "0.0.0.0",
+                                                             httpPort, error);
+    if (!configServer) {
+      std::cerr << "hollow-server: " << error << "\n";
+      return 1;
+    }
+    log.Info("serving the remote configuration of " + configFile + " on HTTP port " +
+             std::to_string(configServer->port()) + " at " + hollow::remoteconfig::kConfigPath);
+  }
 
   uint16_t bound = transport->port();
   hollow::net::ServiceHost host(std::move(transport), config, &log);

@@ -1,28 +1,97 @@
 #include "interaction/Hideable.h"
 
+#include "monster/MonsterSenses.h"
+#include "platform/net/NetClient.h"
+#include "player/PlayerController.h"
+#include "session/vocabulary.h"
+
 namespace hollow {
 
 HOLLOW_TYPE(Hideable) {
   t.Field("hidePosition", &Hideable::hidePosition)
       .Field("outPosition", &Hideable::outPosition)
       .Field("State", &Hideable::State)
+      .Field("OnHideIn", &Hideable::OnHideIn)
+      .Field("OnHideOut", &Hideable::OnHideOut)
       .Field("PV", &Hideable::PV)
+      .Field("button", &Hideable::button)
+      .Field("hide", &Hideable::hide)
+      // Anybody in the room hides (buffered) and leaves (not buffered) through it.
+      .Rpc(session::rpc::Interact.data(), &Hideable::Interact, RpcSender::Anyone)
       .Operation("ClearHiding", &Hideable::ClearHiding)
       .Operation("ChangeInteract", &Hideable::ChangeInteract);
 }
 
+namespace {
+
+void PutAt(Transform& character, const Transform* spot) {
+  if (!spot) return;
+  character.setPosition(spot->position());
+  character.setRotation(spot->rotation());
+}
+
+}  // namespace
+
 void Hideable::Awake() {
-  CanInteract = true;
+  setCanInteract(true);
+  setUseHand(_UseHand);
+  setOnInteractEvent(_OnInteract);
+  setTipText(_TipText);
+  setClassName(_Classname);
+}
+
+void Hideable::Interact(int32_t id) {
+  net::NetView* view = net::NetClient::Of(*world()).GetView(id);
+  PlayerController* controller = view ? view->GetComponent<PlayerController>() : nullptr;
+  if (!controller) {
+    log().Warning(describe() + ": no character with view id " + std::to_string(id) +
+                  "; the hiding place is not used");
+    return;
+  }
+  Transform& character = *controller->transform();
+  Hand* hand = controller->handInteract.get();
+  bool holding = hand && hand->holding();
+  Button* getOut = button.get();
+  if (getOut) getOut->onClick.RemoveAllListeners();
+
+  if (isHiding) {
+    isHiding = false;
+    if (view->isMine()) {
+      controller->SetState(false, State);
+      if (Object* shown = hide.get(); shown && holding) shown->SetActive(true);
+      PutAt(character, outPosition.get());
+      controller->GetUp();
+      OnHideOut.Invoke();
+    }
+  } else {
+    isHiding = true;
+    Vec3 exit = outPosition ? outPosition->position() : transform()->position();
+    MonsterSenses::PlayerHid(*world(), *controller, exit);
+    if (view->isMine()) {
+      controller->SetState(true, State);
+      if (Object* shown = hide.get(); shown && holding) shown->SetActive(false);
+      if (getOut) {
+        Ref<net::NetView> place = PV;
+        getOut->onClick.AddListener([place, id] {
+          if (net::NetView* v = place.get())
+            v->RPC(session::rpc::Interact, net::RpcTarget::All, id);
+        });
+      }
+      OnHideIn.Invoke();
+    }
+    PutAt(character, hidePosition.get());
+  }
+  OnInteractEvent().Invoke();
 }
 
 void Hideable::ClearHiding() {
   if (!isHiding) return;
   isHiding = false;
-  CanInteract = true;
+  setCanInteract(true);
 }
 
 void Hideable::ChangeInteract() {
-  CanInteract = !isHiding;
+  setCanInteract(!isHiding);
 }
 
 }  // namespace hollow

@@ -1,29 +1,41 @@
 #pragma once
 // A hiding place (a bed, a wardrobe): one player at a time hides in it from the
-// monster. The match director frees every hiding place when a new day starts.
+// monster. A use ("Interact", replayed on every client) moves the character in,
+// puts its controller into the hiding state and tells the monster where the exit
+// is; the get-out button sends the same call again and the character is put back at
+// the exit point. The match director frees every hiding place when a new day starts.
 
 #include <cstdint>
 
+#include "interaction/contract/IInteractable.h"
+#include "interaction/contract/InteractBase.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/net/NetView.h"
+#include "platform/ui/Button.h"
 
 namespace hollow {
 
-class Hideable : public Behaviour {
-  HOLLOW_COMPONENT(Hideable, Behaviour)
+class Hideable : public InteractBase, public InteractProperties {
+  HOLLOW_COMPONENT(Hideable, InteractBase)
 
  public:
   Ref<Transform> hidePosition;  ///< placement given to the hiding character
-  Ref<Transform> outPosition;   ///< placement given to the leaving character
+  Ref<Transform> outPosition;   ///< placement given to the leaving character; told to the monster
 
  private:
   bool isHiding = false;  // as this client last saw it
 
  public:
-  int32_t State = 1;         ///< 1 a plain hiding place, 2 a bed
-  bool CanInteract = false;  ///< the interaction driver may use it
-  Ref<net::NetView> PV;
+  int32_t State = 1;    ///< 1 a plain hiding place, 2 a bed ("Sleep" pose)
+  SceneEvent OnHideIn;  ///< on the hiding player's own client when they hide
+  SceneEvent OnHideOut;
+  Ref<net::NetView> PV;  ///< the get-out button sends through it
+  Ref<Button> button;    ///< the get-out button
+  ObjectRef hide;        ///< off while the hiding player holds an item
 
+  /// Remote-call target "Interact": the character with view id `id` hides, or leaves
+  /// when somebody already hides here.
+  void Interact(int32_t id) override;
   /// Frees an occupied hiding place without moving anybody; a free one stays as it is.
   void ClearHiding();
   /// Usable exactly while nobody hides here.

@@ -16,18 +16,42 @@ HOLLOW_TYPE(Hand) {
       .Field("dropbutton", &Hand::dropbutton)
       .Field("src", &Hand::src)
       .Operation("Drop", &Hand::Drop)
+      .Operation("DestroyItem", &Hand::DestroyItem)
+      .Operation("PlaySound", &Hand::PlaySound)
       .Operation("DropRPC", &Hand::DropRPC);
-}
-
-ITakeable* ITakeable::On(const Object* object) {
-  if (!object) return nullptr;
-  for (const auto& c : object->components())
-    if (auto* item = dynamic_cast<ITakeable*>(c.get()); item && !c->destroying()) return item;
-  return nullptr;
 }
 
 ITakeable* Hand::Handitem() const {
   return ITakeable::On(OnHandItem.get());
+}
+
+void Hand::Awake() {
+  // An empty display draws nothing until an item is taken.
+  if (MeshRenderer* shown = meshfilter.get(); shown && shown->mesh.empty())
+    shown->setEnabled(false);
+}
+
+void Hand::Take(Object* item, ITakeable* takeable) {
+  if (!item || !takeable) return;
+  if (Button* button = dropbutton.get()) button->object()->SetActive(true);
+  if (holding()) Drop();
+  takeable->SetTake(PV ? PV->viewId : 0);
+  if (std::string clip = takeable->takeClip(); !clip.empty()) PlaySound(clip);
+  if (Button* button = dropbutton.get()) button->object()->SetActive(true);
+  if (MeshRenderer* shown = meshfilter.get()) {
+    shown->mesh = takeable->mesh();
+    shown->setEnabled(!shown->mesh.empty());
+  }
+  if (MeshRenderer* paint = meshRenderer.get()) {
+    std::vector<Color> colours = takeable->material();
+    if (!colours.empty()) paint->color = colours.front();
+  }
+  if (Object* display = localObj.get()) {
+    display->transform()->setLocalPosition(takeable->localPosition());
+    display->transform()->setLocalEulerAngles(takeable->localRotation());
+  }
+  OnHandItem = item;
+  OnTake.Invoke();
 }
 
 void Hand::Drop() {
@@ -38,10 +62,43 @@ void Hand::Drop() {
   }
   log().Info("bırak");
   if (Button* button = dropbutton.get()) button->object()->SetActive(false);
-  if (MeshRenderer* shown = meshfilter.get()) shown->mesh.clear();
+  if (MeshRenderer* shown = meshfilter.get()) {
+    shown->mesh.clear();
+    shown->setEnabled(false);
+  }
   item->SetDrop();
   OnHandItem = nullptr;
   OnDrop.Invoke();
+}
+
+void Hand::DestroyItem() {
+  ITakeable* item = Handitem();
+  if (!item) {
+    log().Warning(describe() + ": DestroyItem with empty hands; skipped");
+    return;
+  }
+  log().Info("yoket");
+  if (Button* button = dropbutton.get()) button->object()->SetActive(false);
+  if (MeshRenderer* shown = meshfilter.get()) {
+    shown->mesh.clear();
+    shown->setEnabled(false);
+  }
+  item->Destroy();
+  OnHandItem = nullptr;
+}
+
+void Hand::LetGo(const Object* item) {
+  if (!item || OnHandItem.get() != item) return;
+  if (Button* button = dropbutton.get()) button->object()->SetActive(false);
+  if (MeshRenderer* shown = meshfilter.get()) {
+    shown->mesh.clear();
+    shown->setEnabled(false);
+  }
+  OnHandItem = nullptr;
+}
+
+void Hand::PlaySound(std::string clip) {
+  if (AudioSource* player = src.get()) player->PlayOneShot(clip);
 }
 
 void Hand::DropRPC() {

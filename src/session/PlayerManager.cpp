@@ -103,6 +103,7 @@ void PlayerManager::Start() {
       else
         log().Warning(describe() + ": no uıEvents; the spectator screen stays as it is");
       WatchSpectatorCam();
+      StartRoutine(WatchOnceListed());
     } else if (client().isMasterClient()) {
       StartRoutine(GameStartingCorutine());
     }
@@ -262,8 +263,17 @@ void PlayerManager::AddCorps(Object* corpse) {
 }
 
 void PlayerManager::DeleteCorps() {
-  for (const ObjectRef& corpse : PlayerCorps)
-    if (Object* o = corpse.get()) world()->Destroy(o);
+  for (const ObjectRef& corpse : PlayerCorps) {
+    Object* o = corpse.get();
+    if (!o) continue;
+    // A corpse is a network-spawned body: its owner removes it from the room too, or
+    // every later joiner would be handed the bodies of all past days.
+    auto* view = o->GetComponent<net::NetView>();
+    if (view && view->spawned() && view->isMine())
+      client().Destroy(o);
+    else
+      world()->Destroy(o);
+  }
   PlayerCorps.clear();
 }
 
@@ -355,6 +365,18 @@ void PlayerManager::ChangeSpectatorCam() {
     // The watched camera follows its player's look.
     if (cam) follow(cam, true);
   }
+}
+
+Routine PlayerManager::WatchOnceListed() {
+  // The room replays the living characters after the scene has started, and each
+  // switches its camera off at its own start: watch entry 0 once that is over.
+  co_await Until([this] { return !isWatching || !spectatorCam.empty(); });
+  co_await NextFrame();
+  if (!isWatching || currentcamıd != 0 || spectatorCam.empty()) co_return;
+  Camera* cam = spectatorCam[0].cam.get();
+  if (!cam || cam->enabled()) co_return;
+  cam->setEnabled(true);
+  SetSpectatorCameraLayer(CAMERA_LAYER, 0);
 }
 
 void PlayerManager::UpdateSpectatorCam() {

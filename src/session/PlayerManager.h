@@ -124,6 +124,8 @@ class PlayerManager : public Behaviour, public net::NetCallbacks {
   void RemoveCamera(Camera* cam);
   /// Starts watching entry 0; the local player counts as not alive from now on.
   void WatchSpectatorCam();
+  /// A newcomer: watches entry 0 as soon as the room has replayed a living character.
+  Routine WatchOnceListed();
   /// Watches the next entry, wrapping to the first.
   void ChangeSpectatorCam();
   /// A death played out: a spectator moves on to the next camera.

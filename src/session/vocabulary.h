@@ -100,7 +100,8 @@ inline constexpr std::string_view ShowLoadingScreen = "ShowLoadingScreen";
 struct RemoteCall {
   std::string_view name;
   std::string_view receiver;  ///< class name; "IInteractable" for every usable object
-  RpcSender sender;           ///< Master: the host's; Owner: the object's owner's
+  RpcSender sender;  ///< Master: the host's; Owner: the object's owner's; Holder: its holder's or
+                     ///< the host's
 };
 
 inline constexpr std::array<RemoteCall, 23> kRemoteCalls = {{
@@ -121,9 +122,9 @@ inline constexpr std::array<RemoteCall, 23> kRemoteCalls = {{
     {rpc::StartEngineRPC, "Bike", RpcSender::Anyone},
     {rpc::StartGasRPC, "Bike", RpcSender::Anyone},
     {rpc::Escape, "Toilet", RpcSender::Master},
-    {rpc::SetTakeRPC, "TakeableBase", RpcSender::Anyone},
-    {rpc::SetDropRPC, "TakeableBase", RpcSender::Anyone},
-    {rpc::DestroyItem, "TakeableBase", RpcSender::Anyone},
+    {rpc::SetTakeRPC, "TakeableBase", RpcSender::Holder},
+    {rpc::SetDropRPC, "TakeableBase", RpcSender::Holder},
+    {rpc::DestroyItem, "TakeableBase", RpcSender::Holder},
     {rpc::SetEnemyStats, "EnemyManager", RpcSender::Master},
     {rpc::GetMessage, "ChatManager", RpcSender::Anyone},
     {rpc::ShowLoadingScreen, "NetworkServer", RpcSender::Master},

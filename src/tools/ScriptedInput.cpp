@@ -8,12 +8,14 @@
 #include <fstream>
 #include <iterator>
 
+#include "interaction/InteractMain.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Utf8.h"
 #include "platform/nav/NavWorld.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/MeshCollider.h"
+#include "platform/physics/Physics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Joystick.h"
@@ -195,6 +197,11 @@ struct ScriptedInput::Walk {
   WalkTo steer;
   bool started = false;  // planned
   int line;
+  // Held up (a closed door across the path): where the feet were a while ago.
+  Vec3 checkpoint{0};
+  float sinceCheckpoint = 0;
+  float sinceUse = 0;
+  bool aimedToUse = false;  // turned to a usable thing; press once the aim ray is on it
 };
 
 std::optional<std::vector<ScriptedCommand>> ScriptedInput::Parse(std::string_view text,
@@ -497,16 +504,19 @@ void ScriptedInput::Aim(const ScriptedCommand& c) {
     Warn(c, "no object \"" + c.target + "\"; aim skipped");
     return;
   }
-  Vec3 point = CentreOf(*o);
-  Transform* camera = look->transform();
-  Transform* body = look->PlayerBody ? look->PlayerBody.get() : pc->transform();
+  AimAt(*pc, *look, CentreOf(*o));
+}
+
+void ScriptedInput::AimAt(PlayerController& pc, CameraLook& look, Vec3 point) {
+  Transform* camera = look.transform();
+  Transform* body = look.PlayerBody ? look.PlayerBody.get() : pc.transform();
   // Turning the body moves a camera that sits off its axis: a second pass settles it.
   for (int pass = 0; pass < 2; ++pass) {
     Vec3 d = point - camera->position();
     float across = std::sqrt(d.x * d.x + d.z * d.z);
     if (across > 1e-4f) body->setRotation(math::Euler(0, std::atan2(d.x, d.z) * math::kRad2Deg, 0));
-    look->XRotation = math::Clamp(-std::atan2(d.y, across) * math::kRad2Deg, -90, 90);
-    camera->setLocalEulerAngles({look->XRotation, 0, 0});
+    look.XRotation = math::Clamp(-std::atan2(d.y, across) * math::kRad2Deg, -90, 90);
+    camera->setLocalEulerAngles({look.XRotation, 0, 0});
   }
 }
 
@@ -572,6 +582,7 @@ void ScriptedInput::StepWalk() {
     }
     WalkTo::Controls controls = w.steer.Steer(*mesh, feet, YawOf(*pc->transform()), dt);
     walkStick_ = controls.stick;
+    OpenWhatHoldsUp(w, *pc, feet, dt);
     // The look area turns the body by inches * sensitivity * frame time, a frame or two
     // later; the frames are alike, so this frame's time stands for that one's.
     CameraLook* look = LookOf(*pc);
@@ -579,6 +590,45 @@ void ScriptedInput::StepWalk() {
       DragLook(controls.turn / (look->Sensivity * dt));
   }
   if (!w.steer.walking()) EndWalk(WalkTo::OutcomeName(w.steer.outcome()));
+}
+
+void ScriptedInput::OpenWhatHoldsUp(Walk& w, PlayerController& pc, Vec3 feet, float dt) {
+  auto* driver = pc.GetComponent<InteractMain>();
+  CameraLook* look = LookOf(pc);
+  if (!driver || !look) return;
+  // Aimed a frame ago: press, as a thumb on the interact button would.
+  if (w.aimedToUse) {
+    w.aimedToUse = false;
+    driver->Interact();
+    return;
+  }
+  w.sinceCheckpoint += dt;
+  w.sinceUse += dt;
+  if (w.sinceCheckpoint < kStuckSeconds) return;
+  Vec3 moved = feet - w.checkpoint;
+  bool stuck = std::sqrt(moved.x * moved.x + moved.z * moved.z) < kStuckDistance;
+  w.checkpoint = feet;
+  w.sinceCheckpoint = 0;
+  if (!stuck || w.sinceUse < kUseSeconds) return;
+  // The navigation mesh runs through doorways whether their doors are shut or not: a
+  // player held up looks at the usable thing in front and presses the button.
+  Vec3 eye = look->transform()->position();
+  Vec3 ahead = pc.transform()->rotation() * Vec3(0, 0, 1);
+  Collider* best = nullptr;
+  float bestDistance = driver->RaycastDistance;
+  for (Collider* c : Physics::OverlapSphere(eye, driver->RaycastDistance, driver->Mask)) {
+    if (c->object()->tag() != "Interact") continue;
+    Vec3 d = CentreOf(*c->object()) - eye;
+    float distance = glm::length(d);
+    if (distance < bestDistance && glm::dot(Vec3(d.x, 0, d.z), ahead) > 0) {
+      best = c;
+      bestDistance = distance;
+    }
+  }
+  if (!best) return;
+  w.sinceUse = 0;
+  AimAt(pc, *look, CentreOf(*best->object()));
+  w.aimedToUse = true;
 }
 
 void ScriptedInput::EndWalk(const char* outcome) {

@@ -40,6 +40,9 @@
 
 namespace hollow {
 
+class CameraLook;
+class PlayerController;
+
 struct ScriptedCommand {
   enum class Kind : uint8_t {
     KeyDown,
@@ -73,6 +76,11 @@ class ScriptedInput : public WorldSystem {
   static constexpr SystemPhase kPhase = SystemPhase::Input;
   /// Pointer id the scripted finger holds the stick with.
   static constexpr int32_t kStickPointer = 9001;
+  /// A walk that gains less than kStuckDistance metres in kStuckSeconds is held up, and
+  /// uses what it aims at, at most once every kUseSeconds (a door takes a moment to open).
+  static constexpr float kStuckSeconds = 0.75f;
+  static constexpr float kStuckDistance = 0.15f;
+  static constexpr float kUseSeconds = 2;
   /// Where the lines of print, log and walkto go.
   using Output = std::function<void(const std::string& line)>;
 
@@ -118,6 +126,10 @@ class ScriptedInput : public WorldSystem {
   void Type(const ScriptedCommand& c);
   void StartWalk(const ScriptedCommand& c);
   void StepWalk();
+  /// Uses what the aim rests on when the walk has been held up for a while.
+  void OpenWhatHoldsUp(Walk& w, PlayerController& pc, Vec3 feet, float dt);
+  /// Turns the character and its camera so the aim ray goes through `point`.
+  static void AimAt(PlayerController& pc, CameraLook& look, Vec3 point);
   void EndWalk(const char* outcome);
   void HoldStick();
   void LetGoOfStick();

@@ -2,11 +2,11 @@
 
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/World.h"
+#include "session/GameFinish.h"
 
 namespace hollow {
 namespace {
-struct LevelState {
-  std::string levelName;
+struct QuitState {
   bool quit = false;
 };
 }  // namespace
@@ -20,11 +20,12 @@ HOLLOW_TYPE(LoadLevel) {
 }
 
 std::string& LoadLevel::levelName() {
-  return detail::CurrentWorldOrDie()->state<LevelState>().levelName;
+  // Shared with the level exits, which hand their scene over the same way.
+  return detail::CurrentWorldOrDie()->state<LevelToLoad>().levelName;
 }
 
 bool LoadLevel::quitRequested(World& world) {
-  return world.state<LevelState>().quit;
+  return world.state<QuitState>().quit;
 }
 
 void LoadLevel::ContinueGame() {
@@ -51,7 +52,7 @@ void LoadLevel::ApplicationExitSave() {
 }
 
 void LoadLevel::ApplicationExit() {
-  world()->state<LevelState>().quit = true;
+  world()->state<QuitState>().quit = true;
 }
 
 }  // namespace hollow

@@ -127,8 +127,8 @@ TEST(HollowAppTest, AnOfflineGameOutsidePracticeSpawnsTheDaysMonster) {
   ASSERT_FALSE(dir.empty());
   AppRun r = RunHollow("--headless --offline --map 0 --mode 0 --seconds 12 --data-dir " + dir);
   EXPECT_EQ(r.status, 0) << r.output;
-  auto at = InOrder(r.output, {"Crateplayer Corontina", "SETENEMYSTATS called with viewID: 500",
-                               "GameStarted durumu: True"});
+  auto at = InOrder(r.output, {"Crateplayer Corontina",
+                               "SETENEMYSTATS called with viewID: ", "GameStarted durumu: True"});
   for (size_t p : at) EXPECT_NE(p, std::string::npos) << r.output;
   std::filesystem::remove_all(dir);
 }

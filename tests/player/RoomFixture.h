@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "PlayerFixture.h"
+#include "interaction/contract/ITakeable.h"
+#include "lobby/ChatManager.h"
 #include "platform/net/NetClient.h"
 #include "platform/ui/Text.h"
-#include "lobby/ChatManager.h"
-#include "interaction/contract/ITakeable.h"
 #include "player/PlayerVisual.h"
 #include "sim/SimNetwork.h"
 
@@ -35,6 +35,8 @@ class TestItem : public Behaviour, public ITakeable {
 
  public:
   std::string ItemName() const override { return "Key"; }
+  void SetTake(int32_t) override { Trace().calls.push_back("SetTake"); }
+  void Destroy() override { Trace().calls.push_back("Destroy"); }
   void SetDrop() override;
   void SetDropRPCCall() override { Trace().calls.push_back("SetDropRPCCall"); }
   ItemTrace& Trace() { return world()->state<ItemTrace>(); }

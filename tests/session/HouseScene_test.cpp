@@ -426,7 +426,7 @@ TEST_F(HouseTest, ItsDoorLeavesAreUsableAndFillTheirOpenings) {
     ASSERT_TRUE(leafT) << path;
     Object* leaf = leafT->object();
     EXPECT_EQ(leaf->tag(), "Interact") << path;
-    EXPECT_EQ(leaf->layer(), 0) << path;
+    EXPECT_EQ(leaf->layer(), 11) << path << ": the monster's door layer";
     EXPECT_TRUE(leaf->GetComponent<BoxCollider>()) << path;
     auto* view = leaf->GetComponent<net::NetView>();
     ASSERT_TRUE(view) << path;

@@ -20,6 +20,8 @@ class MatchEndItem : public Behaviour, public ITakeable {
   Ref<net::NetView> PV;
   int released = 0;
   std::string ItemName() const override { return "Cutter"; }
+  void SetTake(int32_t) override {}
+  void Destroy() override {}
   void SetDrop() override {}
   void SetDropRPCCall() override { PV->RPC("SetDropRPC", net::RpcTarget::All); }
   void SetDropRPC() { ++released; }

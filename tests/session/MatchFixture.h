@@ -152,12 +152,27 @@ inline std::string MapScene(const MapOptions& o) {
   return json{{"objects", objects}}.dump();
 }
 
-/// The game's own template `name`, as the content folder holds it.
-inline std::string GameTemplate(const std::string& name) {
-  std::ifstream in(std::string(HOLLOW_CONTENT_DIR) + "/templates/" + name + ".json");
+/// The game's own content file `relative`, as the content folder holds it.
+inline std::string GameContent(const std::string& relative) {
+  std::ifstream in(std::string(HOLLOW_CONTENT_DIR) + "/" + relative, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+/// The game's own template `name`, as the content folder holds it.
+inline std::string GameTemplate(const std::string& name) {
+  return GameContent("templates/" + name + ".json");
+}
+
+/// The game's skin catalogue and skin bodies: a player with "PlayerSkin" wears one.
+inline void WriteSkins(const sim::TempContent& content) {
+  content.Write("skins.json", GameContent("skins.json"));
+  for (const auto& e :
+       std::filesystem::directory_iterator(std::string(HOLLOW_CONTENT_DIR) + "/templates/Skins")) {
+    const std::string file = "templates/Skins/" + e.path().filename().string();
+    content.Write(file, GameContent(file));
+  }
 }
 
 class Match {
@@ -172,6 +187,7 @@ class Match {
     content_.Write("scenes/Map.json", MapScene(map));
     content_.Write("templates/Player.json", GameTemplate("Player"));
     content_.Write("templates/Enemy.json", GameTemplate("Enemy"));
+    WriteSkins(content_);
     content_.Write("templates/TabRow.json", R"({"objects": [{"name": "Row", "children": [
       {"name": "Label", "components": [{"type": "Text"}]}]}]})");
     net_ = std::make_unique<sim::SimNetwork>(clients, content_.path());

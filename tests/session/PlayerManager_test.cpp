@@ -344,7 +344,7 @@ TEST(NewDayTest, CorpsesGoAndFreeHidingPlacesStayAsTheyAre) {
     Object* corpse = m.world(i).CreateObject("Corpse");
     m.director(i)->AddCorps(corpse);
     corpses.emplace_back(corpse);
-    m.world(i).FindObjectOfType<Hideable>()->CanInteract = false;
+    m.world(i).FindObjectOfType<Hideable>()->setCanInteract(false);
   }
   m.KillAll({0, 1});
   m.Run(0.2);
@@ -353,7 +353,7 @@ TEST(NewDayTest, CorpsesGoAndFreeHidingPlacesStayAsTheyAre) {
     EXPECT_TRUE(m.director(i)->PlayerCorps.empty());
     Hideable* bed = m.world(i).FindObjectOfType<Hideable>();
     EXPECT_FALSE(bed->hiding());
-    EXPECT_FALSE(bed->CanInteract);  // a free place is left as it was
+    EXPECT_FALSE(bed->CanInteract());  // a free place is left as it was
   }
 }
 

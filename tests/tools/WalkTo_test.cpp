@@ -77,7 +77,7 @@ Outcome Split(const std::string& line) {
   return {std::atof(line.substr(0, space).c_str()), line.substr(space + 1)};
 }
 
-TEST(WalkToHouseTest, FromTheSpawnInTheHallThroughTheArchwayAlongTheCorridor) {
+TEST(WalkToHouseTest, FromTheSpawnInTheHallIntoTheCorridorOpeningADoorOnTheWay) {
   HouseRun run("0 walkto Patrol_GroundCorridorWest\n");
   Vec3 marker = run.Marker("Patrol_GroundCorridorWest");
   // The script waits for the character, which comes after the opening shot.
@@ -86,7 +86,7 @@ TEST(WalkToHouseTest, FromTheSpawnInTheHallThroughTheArchwayAlongTheCorridor) {
   double spawned = run.world.time().time;
   Vec3 start = pc->transform()->position();
   EXPECT_LT(start.z, -1);  // in the hall, south of the corridor
-  bool stickHeld = false, looked = false, throughTheArchway = false;
+  bool stickHeld = false, looked = false, throughAnOpening = false;
   float longestStep = 0;
   Vec3 last = start;
   ASSERT_TRUE(run.Until(
@@ -96,8 +96,11 @@ TEST(WalkToHouseTest, FromTheSpawnInTheHallThroughTheArchwayAlongTheCorridor) {
         looked = looked || (field && field->TouchDist.x != 0);
         Vec3 p = pc->transform()->position();
         longestStep = std::max(longestStep, glm::distance(Vec2(p.x, p.z), Vec2(last.x, last.z)));
-        // The hall's north wall at z = -1 opens 2.4 m wide around x = -1.
-        if (last.z < -1 && p.z >= -1) throughTheArchway = p.x > -2.2f && p.x < 0.2f;
+        // The wall at z = -1 opens into the corridor through the hall's archway (2.4 m
+        // around x = -1) and the living room's door (1 m around x = -6), which is shut:
+        // a walk held up in front of it opens it.
+        if (last.z < -1 && p.z >= -1)
+          throughAnOpening = (p.x > -2.2f && p.x < 0.2f) || (p.x > -6.5f && p.x < -5.5f);
         last = p;
         return !run.printed.empty();
       },
@@ -111,7 +114,7 @@ TEST(WalkToHouseTest, FromTheSpawnInTheHallThroughTheArchwayAlongTheCorridor) {
   Vec3 p = pc->transform()->position();
   EXPECT_LE(glm::distance(Vec2(p.x, p.z), Vec2(marker.x, marker.z)),
             WalkTo::kArriveDistance + 0.1f);
-  EXPECT_TRUE(throughTheArchway);
+  EXPECT_TRUE(throughAnOpening);
   EXPECT_GT(p.z, -0.9f);  // in the corridor, between its walls
   EXPECT_LT(p.z, 0.9f);
   EXPECT_NEAR(p.y, 1, 0.15f);  // on the ground floor

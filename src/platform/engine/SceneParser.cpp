@@ -15,6 +15,9 @@ namespace {
 
 using json = nlohmann::json;
 
+/// Arrays and objects inside one another; far past any scene the editor writes.
+constexpr int kMaxNesting = 256;
+
 struct Failure {
   std::string message;
 };
@@ -346,9 +349,16 @@ class Reader {
 
 std::optional<SceneData> SceneParser::Parse(std::string_view text, const std::string& file,
                                             std::string& error) {
+  // The reader below walks children recursively; a bound on the nesting keeps a
+  // hostile file from running it off the stack.
+  bool tooDeep = false;
+  auto depthGuard = [&tooDeep](int depth, json::parse_event_t, json&) {
+    if (depth > kMaxNesting) tooDeep = true;
+    return !tooDeep;
+  };
   json root;
   try {
-    root = json::parse(text);
+    root = json::parse(text, depthGuard);
   } catch (const json::parse_error& e) {
     // Report the line and column of the byte where reading stopped.
     size_t line = 1, col = 1;
@@ -362,6 +372,14 @@ std::optional<SceneData> SceneParser::Parse(std::string_view text, const std::st
     }
     error = file + ": line " + std::to_string(line) + ", column " + std::to_string(col) +
             ": malformed JSON";
+    return std::nullopt;
+  } catch (const json::exception& e) {
+    // A number too large for a double, and the like.
+    error = file + ": " + e.what();
+    return std::nullopt;
+  }
+  if (tooDeep) {
+    error = file + ": nested deeper than " + std::to_string(kMaxNesting) + " levels";
     return std::nullopt;
   }
   try {

@@ -42,8 +42,10 @@ struct FieldInfo {
 };
 
 /// Who may send a remote call: anybody in the room, only the host (the master client
-/// when it was sent), or only the owner of the object it is sent on.
-enum class RpcSender : uint8_t { Anyone, Master, Owner };
+/// when it was sent), only the owner of the object it is sent on, or only the player
+/// who holds the object now or the host (the receiver knows the holder and checks
+/// NetClient::currentSender itself).
+enum class RpcSender : uint8_t { Anyone, Master, Owner, Holder };
 
 struct OperationInfo {
   std::string name;

@@ -103,8 +103,13 @@ std::string CheckTile(std::span<const uint8_t> data) {
           return which + " has a surface triangle with a corner past the end";
   }
   const auto* node = At<dtBVNode>(base, bvNodes);
-  for (int i = 0; i < h->bvNodeCount; ++i)
+  for (int i = 0; i < h->bvNodeCount; ++i) {
     if (node[i].i >= h->polyCount) return "its search tree names a polygon past the end";
+    // An inner node holds minus the number of nodes to skip past its subtree; the
+    // query jumps by it without looking.
+    if (node[i].i < 0 && -static_cast<int64_t>(node[i].i) > h->bvNodeCount - i)
+      return "its search tree skips past its end at node " + std::to_string(i);
+  }
   return {};
 }
 

@@ -20,7 +20,10 @@ bool EnetClientTransport::Open() {
   ENetAddress address{};
   address.port = port_;
   if (enet_address_set_host(&address, hostName_.c_str()) != 0) return false;
-  host_ = enet_host_create(nullptr, 1, 2, 0, 0);
+  ENetAddress local{};
+  if (!localAddress_.empty() && enet_address_set_host_ip(&local, localAddress_.c_str()) != 0)
+    return false;
+  host_ = enet_host_create(localAddress_.empty() ? nullptr : &local, 1, 2, 0, 0);
   if (!host_) return false;
   peer_ = enet_host_connect(host_, &address, 2, 0);
   if (!peer_) {

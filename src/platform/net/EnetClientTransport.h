@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/net/Transport.h"
 
@@ -20,6 +21,10 @@ class EnetClientTransport final : public ClientTransport {
   EnetClientTransport(const EnetClientTransport&) = delete;
   EnetClientTransport& operator=(const EnetClientTransport&) = delete;
 
+  /// The local address to send from (e.g. "127.0.0.2" for a second client on one
+  /// machine); empty, the default, lets the system choose. Takes effect at Open().
+  void BindTo(std::string localAddress) { localAddress_ = std::move(localAddress); }
+
   bool Open() override;
   /// Says goodbye, waiting at most 100 ms for the server's acknowledgement.
   void Close() override;
@@ -34,6 +39,7 @@ class EnetClientTransport final : public ClientTransport {
   std::string hostName_;
   uint16_t port_;
   uint32_t timeoutMs_;
+  std::string localAddress_;
   _ENetHost* host_ = nullptr;
   _ENetPeer* peer_ = nullptr;
   bool connected_ = false;

@@ -16,7 +16,43 @@ PeerId IdOf(const ENetPeer* peer) {
 /// Events handled per poll, so one flooding peer cannot keep the loop in here.
 constexpr int kEventsPerPoll = 20000;
 
+std::string AddressOf(const ENetPeer* peer) {
+  char text[64] = {};
+  if (enet_address_get_host_ip(&peer->address, text, sizeof text) != 0) return {};
+  return text;
+}
+
 }  // namespace
+
+void EnetServerTransport::Release(Sent& sent) {
+  while (!sent.packets.empty() && sent.packets.front()->referenceCount <= 1) {
+    ENetPacket* packet = sent.packets.front();
+    sent.packets.pop_front();
+    sent.bytes -= packet->dataLength;
+    packet->referenceCount = 0;
+    enet_packet_destroy(packet);
+  }
+}
+
+size_t EnetServerTransport::QueuedBytes(PeerId peer) const {
+  auto it = sent_.find(peer);
+  return it == sent_.end() ? 0 : it->second.bytes;
+}
+
+void EnetServerTransport::ReleaseAll() {
+  // Acknowledgements are only read while the host is serviced, so after each poll.
+  for (auto& [id, sent] : sent_) Release(sent);
+  for (auto& sent : retired_) Release(sent);
+  std::erase_if(retired_, [](const Sent& s) { return s.packets.empty(); });
+}
+
+void EnetServerTransport::Retire(PeerId peer) {
+  auto it = sent_.find(peer);
+  if (it == sent_.end()) return;
+  Release(it->second);
+  if (!it->second.packets.empty()) retired_.push_back(std::move(it->second));
+  sent_.erase(it);
+}
 
 std::unique_ptr<EnetServerTransport> EnetServerTransport::Listen(const EnetServerOptions& options,
                                                                  std::string& error) {
@@ -59,7 +95,14 @@ EnetServerTransport::~EnetServerTransport() {
     if (enet_host_service(host_, &ev, 10) > 0 && ev.type == ENET_EVENT_TYPE_RECEIVE)
       enet_packet_destroy(ev.packet);
   }
+  // ENet drops its references as it destroys the host; ours go after.
   enet_host_destroy(host_);
+  auto drop = [](Sent& sent) {
+    for (ENetPacket* packet : sent.packets)
+      if (--packet->referenceCount == 0) enet_packet_destroy(packet);
+  };
+  for (auto& [id, sent] : sent_) drop(sent);
+  for (auto& sent : retired_) drop(sent);
 }
 
 void EnetServerTransport::Poll(int timeoutMs, std::vector<TransportEvent>& out) {
@@ -73,7 +116,8 @@ void EnetServerTransport::Poll(int timeoutMs, std::vector<TransportEvent>& out) 
         PeerId id = nextPeer_++;
         ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
         peers_[id] = ev.peer;
-        out.push_back(TransportEvent{TransportEvent::Type::Connected, id, {}, {}});
+        out.push_back(
+            TransportEvent{TransportEvent::Type::Connected, id, {}, {}, AddressOf(ev.peer)});
         break;
       }
       case ENET_EVENT_TYPE_DISCONNECT: {
@@ -81,6 +125,7 @@ void EnetServerTransport::Poll(int timeoutMs, std::vector<TransportEvent>& out) 
         ev.peer->data = nullptr;
         if (id != 0 && peers_.erase(id))
           out.push_back(TransportEvent{TransportEvent::Type::Disconnected, id, {}, {}});
+        Retire(id);
         break;
       }
       case ENET_EVENT_TYPE_RECEIVE: {
@@ -100,6 +145,7 @@ void EnetServerTransport::Poll(int timeoutMs, std::vector<TransportEvent>& out) 
         break;
     }
   }
+  ReleaseAll();
 }
 
 void EnetServerTransport::Send(PeerId peer, Channel channel, std::span<const uint8_t> bytes) {
@@ -109,8 +155,14 @@ void EnetServerTransport::Send(PeerId peer, Channel channel, std::span<const uin
                                                    : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT;
   ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
   if (!packet) return;
-  if (enet_peer_send(it->second, static_cast<enet_uint8>(channel), packet) < 0)
+  if (enet_peer_send(it->second, static_cast<enet_uint8>(channel), packet) < 0) {
     enet_packet_destroy(packet);
+    return;
+  }
+  Sent& sent = sent_[peer];
+  ++packet->referenceCount;
+  sent.packets.push_back(packet);
+  sent.bytes += packet->dataLength;
 }
 
 void EnetServerTransport::Disconnect(PeerId peer) {
@@ -119,6 +171,7 @@ void EnetServerTransport::Disconnect(PeerId peer) {
   it->second->data = nullptr;
   enet_peer_disconnect_later(it->second, 0);
   peers_.erase(it);
+  Retire(peer);
 }
 
 void EnetServerTransport::Flush() {

@@ -4,14 +4,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/net/Transport.h"
 
 struct _ENetHost;
 struct _ENetPeer;
+struct _ENetPacket;
 
 namespace hollow::net {
 
@@ -42,14 +45,30 @@ class EnetServerTransport final : public ServerTransport {
   void Disconnect(PeerId peer) override;
   void Flush() override;
   double NowSeconds() const override;
+  /// Bytes of the packets ENet still holds for the peer: queued, or sent and not acknowledged.
+  size_t QueuedBytes(PeerId peer) const override;
 
  private:
+  /// The packets sent to one peer, each with a reference of ours: ENet drops its own
+  /// as a packet is acknowledged (or the peer goes), and a count back at ours means done.
+  struct Sent {
+    std::deque<_ENetPacket*> packets;
+    size_t bytes = 0;
+  };
+  /// Lets go of the packets ENet is done with, counting down what the peer holds.
+  void Release(Sent& sent);
+  void ReleaseAll();
+  /// The peer is gone: its packets are let go as ENet finishes with them.
+  void Retire(PeerId peer);
+
   EnetServerTransport(_ENetHost* host, uint16_t port) : host_(host), port_(port) {}
 
   _ENetHost* host_;
   uint16_t port_;
   PeerId nextPeer_ = 1;
   std::unordered_map<PeerId, _ENetPeer*> peers_;
+  std::unordered_map<PeerId, Sent> sent_;
+  std::vector<Sent> retired_;
 };
 
 }  // namespace hollow::net

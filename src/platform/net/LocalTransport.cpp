@@ -1,6 +1,7 @@
 #include "platform/net/LocalTransport.h"
 
 #include <chrono>
+#include <limits>
 
 namespace hollow::net {
 
@@ -36,6 +37,8 @@ ServiceConfig LocalTransport::DefaultConfig() {
   ServiceConfig c;
   c.gameVersion.clear();
   c.limits.lobbyUpdateInterval = 0;
+  // One local client and no wire: a headless run faster than real time is no flood.
+  c.limits.messagesPerSecond = std::numeric_limits<double>::infinity();
   return c;
 }
 

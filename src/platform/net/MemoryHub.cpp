@@ -1,5 +1,7 @@
 #include "platform/net/MemoryHub.h"
 
+#include <algorithm>
+
 namespace hollow::net {
 
 class MemoryServerEnd final : public ServerTransport {
@@ -12,13 +14,14 @@ class MemoryServerEnd final : public ServerTransport {
   void Disconnect(PeerId peer) override;
   void Flush() override {}
   double NowSeconds() const override { return hub_ ? hub_->now() : 0; }
+  size_t QueuedBytes(PeerId peer) const override;
 
   MemoryHub* hub_;
 };
 
 class MemoryClientEnd final : public ClientTransport {
  public:
-  explicit MemoryClientEnd(MemoryHub* hub) : hub_(hub) {}
+  MemoryClientEnd(MemoryHub* hub, std::string address) : hub_(hub), address_(std::move(address)) {}
   ~MemoryClientEnd() override;
 
   bool Open() override;
@@ -29,6 +32,7 @@ class MemoryClientEnd final : public ClientTransport {
   double NowSeconds() const override { return hub_ ? hub_->now() : 0; }
 
   MemoryHub* hub_;
+  std::string address_;
   PeerId peer_ = 0;                         ///< the link while open
   bool connected_ = false;                  ///< its Connected event was polled
   std::deque<MemoryHub::Pending> refused_;  ///< the answer to an Open with no server
@@ -54,8 +58,8 @@ std::unique_ptr<ServerTransport> MemoryHub::Listen() {
   return end;
 }
 
-std::unique_ptr<ClientTransport> MemoryHub::NewClient() {
-  auto end = std::make_unique<MemoryClientEnd>(this);
+std::unique_ptr<ClientTransport> MemoryHub::NewClient(std::string address) {
+  auto end = std::make_unique<MemoryClientEnd>(this, std::move(address));
   clients_.insert(end.get());
   return end;
 }
@@ -133,10 +137,17 @@ void MemoryServerEnd::Send(PeerId peer, Channel channel, std::span<const uint8_t
   if (it == hub_->links_.end() || it->second.serverClosed || it->second.clientClosed) return;
   if (hub_->tap_) hub_->tap_(peer, false, channel, bytes);
   if (hub_->Lose(channel)) return;
+  it->second.queuedBytes += bytes.size();
   hub_->Post(
       it->second.toClient,
       TransportEvent{TransportEvent::Type::Received, 0, channel, {bytes.begin(), bytes.end()}},
       hub_->options_.latency);
+}
+
+size_t MemoryServerEnd::QueuedBytes(PeerId peer) const {
+  if (!hub_) return 0;
+  auto it = hub_->links_.find(peer);
+  return it == hub_->links_.end() ? 0 : it->second.queuedBytes;
 }
 
 void MemoryServerEnd::Disconnect(PeerId peer) {
@@ -170,8 +181,8 @@ bool MemoryClientEnd::Open() {
   }
   peer_ = hub_->nextPeer_++;
   MemoryHub::Link& link = hub_->links_[peer_];
-  hub_->Post(hub_->toServer_, TransportEvent{TransportEvent::Type::Connected, peer_, {}, {}},
-             latency);
+  hub_->Post(hub_->toServer_,
+             TransportEvent{TransportEvent::Type::Connected, peer_, {}, {}, address_}, latency);
   hub_->Post(link.toClient, TransportEvent{TransportEvent::Type::Connected, 0, {}, {}},
              2 * latency);
   return true;
@@ -187,6 +198,7 @@ void MemoryClientEnd::Close() {
     } else {
       it->second.clientClosed = true;
       it->second.toClient.clear();
+      it->second.queuedBytes = 0;
       hub_->Post(hub_->toServer_, TransportEvent{TransportEvent::Type::Disconnected, peer_, {}, {}},
                  hub_->options_.latency);
     }
@@ -201,7 +213,11 @@ void MemoryClientEnd::Poll(int, std::vector<TransportEvent>& out) {
   hub_->Drain(refused_, out);
   if (peer_ != 0) {
     auto it = hub_->links_.find(peer_);
-    if (it != hub_->links_.end()) hub_->Drain(it->second.toClient, out);
+    if (it != hub_->links_.end()) {
+      hub_->Drain(it->second.toClient, out);
+      for (size_t i = first; i < out.size(); ++i)
+        it->second.queuedBytes -= std::min(it->second.queuedBytes, out[i].bytes.size());
+    }
   }
   for (size_t i = first; i < out.size(); ++i) {
     if (out[i].type == TransportEvent::Type::Connected) connected_ = true;

@@ -14,6 +14,7 @@
 #include <random>
 #include <set>
 #include <span>
+#include <string>
 
 #include "platform/net/Transport.h"
 
@@ -39,8 +40,8 @@ class MemoryHub {
   void Advance(double seconds);
   /// The server end; nullptr while another one lives.
   std::unique_ptr<ServerTransport> Listen();
-  /// A client end, unconnected until its Open().
-  std::unique_ptr<ClientTransport> NewClient();
+  /// A client end, unconnected until its Open(); the server sees it come from `address`.
+  std::unique_ptr<ClientTransport> NewClient(std::string address = {});
   /// Messages and connection events on their way and not yet polled.
   size_t inFlight() const;
   /// Unreliable messages dropped by the simulated loss so far.
@@ -64,6 +65,7 @@ class MemoryHub {
   };
   struct Link {
     std::deque<Pending> toClient;
+    size_t queuedBytes = 0;     ///< of the messages in toClient
     bool serverClosed = false;  ///< the server ended it: the client's messages are ignored
     bool clientClosed = false;  ///< the client ended it: the server's messages are dropped
   };

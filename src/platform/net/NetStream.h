@@ -2,6 +2,7 @@
 // The serialization stream of one view: its owner writes values in order, the
 // others read them back in the same order.
 
+#include <cmath>
 #include <cstddef>
 
 #include "platform/engine/Value.h"
@@ -21,12 +22,33 @@ class NetStream {
   void SendNext(T&& v) {
     values_.emplace_back(std::forward<T>(v));
   }
-  /// The next value; none once the stream is used up (a short or foreign stream).
-  Value ReceiveNext() { return next_ < values_.size() ? values_[next_++] : Value(); }
+  /// The next value; none once the stream is used up (a short or foreign stream), and
+  /// none for a number that is not finite: a position of NaN would stick to whatever
+  /// reads it.
+  Value ReceiveNext() {
+    if (next_ >= values_.size()) return Value();
+    const Value& v = values_[next_++];
+    return Finite(v) ? v : Value();
+  }
   /// Typed read: false (and `out` unchanged) when the next value is missing or of another kind.
   template <class T>
   bool ReceiveNext(T& out);
   const ValueList& values() const { return values_; }
+
+  /// False when `v` holds a float, vector or rotation part that is NaN or infinite.
+  static bool Finite(const Value& v) {
+    if (auto f = v.asFloat()) return std::isfinite(*f);
+    if (auto p = v.asVec3())
+      return std::isfinite(p->x) && std::isfinite(p->y) && std::isfinite(p->z);
+    if (auto q = v.asQuat())
+      return std::isfinite(q->w) && std::isfinite(q->x) && std::isfinite(q->y) &&
+             std::isfinite(q->z);
+    if (auto list = v.asList()) {
+      for (const auto& item : *list)
+        if (!Finite(item)) return false;
+    }
+    return true;
+  }
 
  private:
   bool writing_;

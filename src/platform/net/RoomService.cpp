@@ -1,7 +1,15 @@
 #include "platform/net/RoomService.h"
 
+#include "platform/net/NetStream.h"
+
 #include <algorithm>
+#include <cmath>
+#include <deque>
 #include <utility>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace hollow::net {
 
@@ -19,6 +27,19 @@ Value PasswordMarker(const std::string& password) {
 
 void DropNones(PropertyTable& table) {
   std::erase_if(table, [](const auto& kv) { return kv.second.isNone(); });
+}
+
+/// A token bucket: refills at `rate` a second up to `burst`; takes `cost` when it holds it.
+bool Take(double& tokens, double& refilledAt, double rate, double burst, double now, double cost) {
+  tokens = std::min(burst, tokens + (now - refilledAt) * rate);
+  refilledAt = now;
+  if (tokens < cost) return false;
+  tokens -= cost;
+  return true;
+}
+
+std::string Seconds(double s) {
+  return std::to_string(static_cast<int>(std::ceil(s))) + " s";
 }
 
 }  // namespace
@@ -60,8 +81,23 @@ struct RoomService::Room {
   std::unordered_map<int32_t, int32_t> viewToSpawn;  ///< every spawned view id to its first
 };
 
+/// Wrong passwords, and how long they keep the next attempt waiting.
+struct RoomService::Backoff {
+  int failures = 0;
+  double lastFailure = -1e9;
+  double until = -1e9;
+};
+
+struct RoomService::Address {
+  int peers = 0;
+  double joinTokens = 0;
+  double joinRefilledAt = 0;
+  Backoff password;
+};
+
 struct RoomService::Peer {
   PeerId id = kNoPeer;
+  std::string address;
   bool hello = false;
   std::string nickname;
   bool inLobby = false;
@@ -70,7 +106,17 @@ struct RoomService::Peer {
   double connectedAt = 0;
   double tokens = 0;
   double refilledAt = 0;
+  double byteTokens = 0;
   int floodDrops = 0;  ///< rate-limit drops since the bucket was last full
+  double joinTokens = 0;
+  double joinRefilledAt = 0;
+  Backoff password;
+  /// Reliable frames the pacing holds back, in sending order.
+  std::deque<std::vector<uint8_t>> outbox;
+  size_t outboxBytes = 0;
+  double sendTokens = 0;
+  double sendRefilledAt = 0;
+  bool overflowed = false;  ///< to be let go; nothing more is sent to it
   PeerStats stats;
 };
 
@@ -81,21 +127,39 @@ RoomService::~RoomService() = default;
 
 // ---- Peers -----------------------------------------------------------------------------
 
-void RoomService::OnPeerConnected(PeerId peer) {
+void RoomService::OnPeerConnected(PeerId peer, std::string_view address) {
   if (peer == kNoPeer || peers_.count(peer)) return;
-  if (static_cast<int>(peers_.size()) >= config_.limits.maxPeers) {
-    SendTo(peer, msg::Disconnecting{DisconnectCause::ServerFull,
-                                    "the server holds its limit of " +
-                                        std::to_string(config_.limits.maxPeers) + " players"});
+  const ServiceLimits& limits = config_.limits;
+  auto refuse = [&](const std::string& why) {
+    SendTo(peer, msg::Disconnecting{DisconnectCause::ServerFull, why});
     out_.DisconnectPeer(peer, DisconnectCause::ServerFull);
-    if (log_) log_->Warning("peer " + std::to_string(peer) + " refused: server full");
-    return;
+    if (log_) log_->Warning("peer " + std::to_string(peer) + " refused: " + why);
+  };
+  if (static_cast<int>(peers_.size()) >= limits.maxPeers)
+    return refuse("the server holds its limit of " + std::to_string(limits.maxPeers) + " players");
+  if (!address.empty()) {
+    auto& slot = addresses_[std::string(address)];
+    if (!slot) {
+      slot = std::make_unique<Address>();
+      slot->joinTokens = limits.addressJoinBurst;
+      slot->joinRefilledAt = now_;
+    }
+    if (slot->peers >= limits.maxPeersPerAddress)
+      return refuse("the server holds its limit of " + std::to_string(limits.maxPeersPerAddress) +
+                    " connections from one address");
+    ++slot->peers;
   }
   auto p = std::make_unique<Peer>();
   p->id = peer;
+  p->address = std::string(address);
   p->connectedAt = now_;
   p->refilledAt = now_;
-  p->tokens = config_.limits.messagesPerSecond;
+  p->tokens = limits.messagesPerSecond;
+  p->byteTokens = limits.bytesPerSecond;
+  p->joinTokens = limits.joinBurst;
+  p->joinRefilledAt = now_;
+  p->sendTokens = limits.sendBurstBytes;
+  p->sendRefilledAt = now_;
   peers_.emplace(peer, std::move(p));
 }
 
@@ -111,6 +175,7 @@ void RoomService::Forget(PeerId peer) {
   auto it = peers_.find(peer);
   if (it == peers_.end()) return;
   if (it->second->room) RemovePlayer(*it->second);
+  if (auto a = addresses_.find(it->second->address); a != addresses_.end()) --a->second->peers;
   peers_.erase(it);
 }
 
@@ -118,7 +183,10 @@ void RoomService::Kick(PeerId peer, DisconnectCause cause, std::string message) 
   if (log_)
     log_->Warning("peer " + std::to_string(peer) + " disconnected (" + CauseName(cause) +
                   "): " + message);
-  SendTo(peer, msg::Disconnecting{cause, std::move(message)});
+  // Past the pacing: the reason goes out even to a peer whose queue is full.
+  std::string error;
+  if (Encode(msg::Disconnecting{cause, std::move(message)}, frame_, error))
+    out_.Send(peer, Channel::Reliable, frame_);
   Forget(peer);
   out_.DisconnectPeer(peer, cause);
 }
@@ -138,6 +206,11 @@ const PeerStats* RoomService::stats(PeerId peer) const {
 int RoomService::eventCacheLength(std::string_view room) const {
   auto it = rooms_.find(room);
   return it == rooms_.end() ? -1 : static_cast<int>(it->second->cache.size());
+}
+
+size_t RoomService::queuedBytes(PeerId peer) const {
+  auto it = peers_.find(peer);
+  return it == peers_.end() ? 0 : it->second->outboxBytes;
 }
 
 bool RoomService::Strike(Peer& p, int& counter, const std::string& why) {
@@ -160,23 +233,29 @@ void RoomService::OnReceive(PeerId peer, Channel, std::span<const uint8_t> bytes
   Peer& p = *it->second;
   const ServiceLimits& limits = config_.limits;
 
-  p.tokens = std::min(limits.messagesPerSecond,
-                      p.tokens + (now_ - p.refilledAt) * limits.messagesPerSecond);
+  double elapsed = now_ - p.refilledAt;
+  p.tokens = std::min(limits.messagesPerSecond, p.tokens + elapsed * limits.messagesPerSecond);
+  p.byteTokens = std::min(limits.bytesPerSecond, p.byteTokens + elapsed * limits.bytesPerSecond);
   p.refilledAt = now_;
   // A full bucket means the peer slowed down: only drops without a pause count as a flood.
-  if (p.tokens >= limits.messagesPerSecond) p.floodDrops = 0;
-  if (p.tokens < 1) {
+  if (p.tokens >= limits.messagesPerSecond && p.byteTokens >= limits.bytesPerSecond)
+    p.floodDrops = 0;
+  // A message longer than a second's worth of bytes only waits for a full bucket.
+  double cost = std::min(static_cast<double>(bytes.size()), limits.bytesPerSecond);
+  if (p.tokens < 1 || p.byteTokens < cost) {
     ++p.stats.rateLimited;
     if (++p.floodDrops > limits.floodLimit) {
       Kick(p.id, DisconnectCause::MessageFlood,
            "kept sending over " + std::to_string(static_cast<int>(limits.messagesPerSecond)) +
-               " messages per second");
+               " messages or " + std::to_string(static_cast<int>(limits.bytesPerSecond)) +
+               " bytes per second");
     } else if (log_ && p.stats.rateLimited == 1) {
       log_->Warning("peer " + std::to_string(p.id) + ": over the message rate, dropping");
     }
     return;
   }
   p.tokens -= 1;
+  p.byteTokens -= cost;
 
   if (bytes.size() > limits.maxMessageBytes) {
     Strike(p, p.stats.oversized,
@@ -208,6 +287,7 @@ void RoomService::OnReceive(PeerId peer, Channel, std::span<const uint8_t> bytes
         if constexpr (M::kKind < MessageKind::Welcome) Handle(p, std::move(m));
       },
       std::move(d.message));
+  KickOverflowed();
 }
 
 void RoomService::Update(double nowSeconds) {
@@ -221,6 +301,31 @@ void RoomService::Update(double nowSeconds) {
     lastLobbyUpdate_ = now_;
     SendLobbyUpdate();
   }
+  for (auto& [id, p] : peers_)
+    if (!p->outbox.empty()) Drain(*p);
+  KickOverflowed();
+  if (now_ - lastSweep_ >= 1) {
+    lastSweep_ = now_;
+    ForgetQuietAddresses();
+    ReturnFreedMemory();
+  }
+}
+
+void RoomService::ForgetQuietAddresses() {
+  std::erase_if(addresses_, [&](const auto& kv) {
+    return kv.second->peers == 0 &&
+           now_ - kv.second->password.lastFailure > config_.limits.passwordBackoffMax;
+  });
+}
+
+void RoomService::ReturnFreedMemory() {
+  // A closed room's tables and cache go back to the allocator in pieces that it
+  // keeps for later; hand them to the system once the rooms are gone.
+  if (!roomsClosed_) return;
+  roomsClosed_ = false;
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 // ---- Sending ---------------------------------------------------------------------------
@@ -245,14 +350,73 @@ void RoomService::SendToRoom(const Room& room, const M& message, PeerId except) 
   SendBytesToRoom(room, ChannelFor(M::kKind), frame_, except);
 }
 
+void RoomService::Drain(Peer& p) {
+  const ServiceLimits& limits = config_.limits;
+  p.sendTokens = std::min(limits.sendBurstBytes,
+                          p.sendTokens + (now_ - p.sendRefilledAt) * limits.sendBytesPerSecond);
+  p.sendRefilledAt = now_;
+  while (!p.outbox.empty() && p.sendTokens > 0) {
+    const std::vector<uint8_t>& frame = p.outbox.front();
+    size_t onWire = out_.QueuedBytes(p.id);
+    if (onWire > 0 && onWire + frame.size() > limits.transportWindowBytes) break;
+    p.sendTokens -= static_cast<double>(frame.size());
+    out_.Send(p.id, Channel::Reliable, frame);
+    p.outboxBytes -= frame.size();
+    p.outbox.pop_front();
+  }
+}
+
+void RoomService::KickOverflowed() {
+  // Kicking sends to rooms, which may overflow more peers: the list grows as it goes.
+  for (size_t i = 0; i < overflowed_.size(); ++i) {
+    PeerId id = overflowed_[i];
+    if (!peers_.count(id)) continue;
+    Kick(id, DisconnectCause::MessageFlood,
+         "did not read what it was sent: over " + std::to_string(config_.limits.maxQueuedBytes) +
+             " bytes were waiting for it");
+  }
+  overflowed_.clear();
+}
+
 void RoomService::SendBytes(PeerId peer, Channel channel, std::span<const uint8_t> bytes) {
-  out_.Send(peer, channel, bytes);
+  auto it = peers_.find(peer);
+  if (it == peers_.end()) {
+    // Refusing a connection the service never took.
+    out_.Send(peer, channel, bytes);
+    return;
+  }
+  Peer& p = *it->second;
+  if (p.overflowed) return;
+  if (p.outbox.empty()) {
+    Drain(p);
+    size_t onWire = out_.QueuedBytes(peer);
+    if (p.sendTokens > 0 &&
+        (onWire == 0 || onWire + bytes.size() <= config_.limits.transportWindowBytes)) {
+      p.sendTokens -= static_cast<double>(bytes.size());
+      out_.Send(peer, channel, bytes);
+      return;
+    }
+  }
+  // A stream update is stale by the time the queue lets it out.
+  if (channel == Channel::Unreliable) {
+    ++p.stats.unsent;
+    return;
+  }
+  if (p.outboxBytes + out_.QueuedBytes(peer) + bytes.size() > config_.limits.maxQueuedBytes) {
+    p.overflowed = true;
+    p.outbox.clear();
+    p.outboxBytes = 0;
+    overflowed_.push_back(peer);
+    return;
+  }
+  p.outbox.emplace_back(bytes.begin(), bytes.end());
+  p.outboxBytes += bytes.size();
 }
 
 void RoomService::SendBytesToRoom(const Room& room, Channel channel, std::span<const uint8_t> bytes,
                                   PeerId except) {
   for (const auto& pl : room.players)
-    if (pl.peer != except) out_.Send(pl.peer, channel, bytes);
+    if (pl.peer != except) SendBytes(pl.peer, channel, bytes);
 }
 
 void RoomService::Refuse(Peer& p, MessageKind op, ErrorCode code, std::string message) {
@@ -281,6 +445,80 @@ std::string RoomService::CheckName(const std::string& name, const char* what) co
   return {};
 }
 
+std::string RoomService::CheckListed(const PropertyTable& properties,
+                                     const std::vector<std::string>& lobbyKeys) const {
+  PropertyTable listed;
+  for (const auto& key : lobbyKeys)
+    if (auto it = properties.find(key); it != properties.end()) listed.emplace(key, it->second);
+  size_t bytes = EncodedSize(listed);
+  if (bytes > config_.limits.maxListedBytes)
+    return "the properties shown in the lobby take " + std::to_string(bytes) +
+           " bytes, over the limit of " + std::to_string(config_.limits.maxListedBytes);
+  return {};
+}
+
+std::string RoomService::JoinAllowed(Peer& p) {
+  const ServiceLimits& limits = config_.limits;
+  Address* address = nullptr;
+  if (auto it = addresses_.find(p.address); it != addresses_.end()) address = it->second.get();
+  // Both buckets must hold a token before either is spent.
+  double peerTokens = p.joinTokens, peerAt = p.joinRefilledAt;
+  if (!Take(peerTokens, peerAt, limits.joinsPerSecond, limits.joinBurst, now_, 1))
+    return "too many joins; try again in " + Seconds((1 - peerTokens) / limits.joinsPerSecond);
+  if (address && !Take(address->joinTokens, address->joinRefilledAt, limits.addressJoinsPerSecond,
+                       limits.addressJoinBurst, now_, 1))
+    return "too many joins from this address; try again in " +
+           Seconds((1 - address->joinTokens) / limits.addressJoinsPerSecond);
+  p.joinTokens = peerTokens;
+  p.joinRefilledAt = peerAt;
+  return {};
+}
+
+std::string RoomService::PasswordWait(const Peer& p) const {
+  double until = p.password.until;
+  if (auto it = addresses_.find(p.address); it != addresses_.end())
+    until = std::max(until, it->second->password.until);
+  if (until <= now_) return {};
+  return "too many wrong passwords; try again in " + Seconds(until - now_);
+}
+
+void RoomService::PasswordFailed(Peer& p) {
+  const ServiceLimits& limits = config_.limits;
+  auto fail = [&](Backoff& b) {
+    // Failures long ago are forgiven.
+    if (now_ - b.lastFailure > limits.passwordBackoffMax) b.failures = 0;
+    ++b.failures;
+    b.lastFailure = now_;
+    int past = b.failures - limits.passwordFreeAttempts;
+    if (past > 0)
+      b.until = now_ + std::min(limits.passwordBackoffMax,
+                                limits.passwordBackoff * std::ldexp(1.0, std::min(past - 1, 30)));
+  };
+  fail(p.password);
+  if (auto it = addresses_.find(p.address); it != addresses_.end()) fail(it->second->password);
+}
+
+int32_t RoomService::NextActor(Room& room) {
+  // Numbers wrap past the limit; a number a player still holds is skipped. A room holds
+  // fewer players than numbers, so a free one is found.
+  for (int tries = 0; tries <= config_.limits.maxActorNumber; ++tries) {
+    if (room.nextActor > config_.limits.maxActorNumber || room.nextActor < 1) room.nextActor = 1;
+    int32_t actor = room.nextActor++;
+    if (!FindPlayer(room, actor)) return actor;
+  }
+  return 0;
+}
+
+bool RoomService::SpawnTemplateAllowed(const std::string& name) const {
+  // Templates are paths under the content folder: no way out of it.
+  if (name.find("..") != std::string::npos || name.find('\\') != std::string::npos ||
+      name.front() == '/')
+    return false;
+  for (const auto& prefix : config_.limits.spawnTemplatePrefixes)
+    if (name.starts_with(prefix)) return true;
+  return false;
+}
+
 Stamp RoomService::StampOf(const Room& room, const Peer& p) const {
   return Stamp{p.actor, room.master == p.actor};
 }
@@ -292,6 +530,26 @@ RoomService::Player* RoomService::FindPlayer(Room& room, int32_t actor) {
 }
 
 // ---- Lobby -----------------------------------------------------------------------------
+
+void RoomService::FillRoomList(msg::RoomList& list) {
+  // Entries are small (lobby properties are bounded), but enough rooms of them would
+  // pass what one message may carry: the list is cut there, and the cut is logged.
+  size_t bytes = 16;
+  size_t total = 0;
+  for (const auto& [name, room] : rooms_) {
+    if (!Listed(*room)) continue;
+    ++total;
+    RoomListEntry e = ListEntry(*room);
+    size_t size = e.name.size() + EncodedSize(e.properties) + 24;
+    if (bytes + size > config_.limits.maxRoomListBytes) continue;
+    bytes += size;
+    list.rooms.push_back(std::move(e));
+  }
+  if (list.rooms.size() < total && log_)
+    log_->Warning("room list cut to " + std::to_string(list.rooms.size()) + " of " +
+                  std::to_string(total) + " rooms: over " +
+                  std::to_string(config_.limits.maxRoomListBytes) + " bytes");
+}
 
 bool RoomService::Listed(const Room& room) const {
   return room.isVisible && room.isOpen;
@@ -313,11 +571,8 @@ RoomListEntry RoomService::ListEntry(const Room& room) const {
 void RoomService::SendLobbyUpdate() {
   msg::RoomList list;
   std::set<std::string, std::less<>> listed;
-  for (const auto& [name, room] : rooms_) {
-    if (!Listed(*room)) continue;
-    list.rooms.push_back(ListEntry(*room));
-    listed.insert(name);
-  }
+  FillRoomList(list);
+  for (const auto& e : list.rooms) listed.insert(e.name);
   for (const auto& name : lastListed_) {
     if (listed.count(name)) continue;
     RoomListEntry gone;
@@ -366,8 +621,7 @@ void RoomService::Handle(Peer& p, msg::JoinLobby&&) {
   SendTo(p.id, msg::JoinedLobby{});
   if (already) return;
   msg::RoomList list;
-  for (const auto& [name, room] : rooms_)
-    if (Listed(*room)) list.rooms.push_back(ListEntry(*room));
+  FillRoomList(list);
   SendTo(p.id, list);
 }
 
@@ -380,6 +634,7 @@ void RoomService::Handle(Peer& p, msg::CreateRoom&& m) {
     SendTo(p.id, msg::CreateFailed{code, std::move(why)});
   };
   if (p.room) return fail(ErrorCode::AlreadyInRoom, "already in room '" + p.room->name + "'");
+  if (auto why = JoinAllowed(p); !why.empty()) return fail(ErrorCode::NotReady, why);
   if (m.name.empty()) return fail(ErrorCode::InvalidArgument, "room name is empty");
   if (auto why = CheckName(m.name, "room name"); !why.empty())
     return fail(ErrorCode::InvalidArgument, why);
@@ -408,6 +663,8 @@ void RoomService::Handle(Peer& p, msg::CreateRoom&& m) {
     return fail(ErrorCode::PropertiesTooLarge, "player " + why);
   if (static_cast<int>(o.lobbyKeys.size()) > limits.maxPropertyEntries)
     return fail(ErrorCode::InvalidArgument, "too many lobby keys");
+  if (auto why = CheckListed(o.customProperties, o.lobbyKeys); !why.empty())
+    return fail(ErrorCode::PropertiesTooLarge, "room " + why);
 
   auto room = std::make_unique<Room>();
   room->name = m.name;
@@ -434,6 +691,7 @@ void RoomService::Handle(Peer& p, msg::JoinRoom&& m) {
     SendTo(p.id, msg::JoinFailed{code, std::move(why)});
   };
   if (p.room) return fail(ErrorCode::AlreadyInRoom, "already in room '" + p.room->name + "'");
+  if (auto why = JoinAllowed(p); !why.empty()) return fail(ErrorCode::NotReady, why);
   auto it = rooms_.find(m.name);
   if (it == rooms_.end()) return fail(ErrorCode::RoomMissing, "no room named '" + m.name + "'");
   Room& r = *it->second;
@@ -442,10 +700,15 @@ void RoomService::Handle(Peer& p, msg::JoinRoom&& m) {
     return fail(ErrorCode::RoomFull, "room '" + r.name + "' is full (" +
                                          std::to_string(r.players.size()) + " of " +
                                          std::to_string(r.maxPlayers) + ")");
-  if (!r.password.empty() && m.password != r.password)
+  if (static_cast<int64_t>(r.players.size()) >= config_.limits.maxActorNumber)
+    return fail(ErrorCode::RoomFull, "room '" + r.name + "' has no actor number free");
+  // The wait after wrong passwords holds for locked rooms only, the right password too.
+  if (!r.password.empty())
+    if (auto why = PasswordWait(p); !why.empty()) return fail(ErrorCode::NotReady, why);
+  if (!r.password.empty() && m.password != r.password) {
+    PasswordFailed(p);
     return fail(ErrorCode::WrongPassword, "wrong password for room '" + r.name + "'");
-  if (r.nextActor > kMaxActor)
-    return fail(ErrorCode::RoomClosed, "room '" + r.name + "' has no actor numbers left");
+  }
   DropNones(m.playerProperties);
   if (auto why = CheckTable(m.playerProperties); !why.empty())
     return fail(ErrorCode::PropertiesTooLarge, "player " + why);
@@ -456,7 +719,7 @@ void RoomService::Handle(Peer& p, msg::JoinRoom&& m) {
 
 void RoomService::AddPlayer(Room& room, Peer& p, PropertyTable properties) {
   Player pl;
-  pl.actor = room.nextActor++;
+  pl.actor = NextActor(room);
   pl.peer = p.id;
   pl.nickname = p.nickname;
   pl.properties = std::move(properties);
@@ -506,6 +769,7 @@ void RoomService::RemovePlayer(Peer& p) {
     std::string name = room.name;
     if (log_) log_->Info("room '" + name + "' closed: empty");
     rooms_.erase(name);
+    roomsClosed_ = true;
     return;
   }
   for (int32_t first : gone) SendToRoom(room, msg::DestroyEvent{Stamp{}, first}, kNoPeer);
@@ -562,6 +826,12 @@ void RoomService::Handle(Peer& p, msg::SetProperties&& m) {
   bool passwordChanged = false;
   if (target == kRoomTarget) {
     if (auto it = changed.find(kPasswordKey); it != changed.end()) {
+      // The password is the service's secret: the master keeps it, members only see it.
+      if (room.master != p.actor) {
+        Refuse(p, MessageKind::SetProperties, ErrorCode::NotMaster,
+               "only the master client changes the password");
+        return;
+      }
       if (!it->second.isNone() && !it->second.asString()) {
         Refuse(p, MessageKind::SetProperties, ErrorCode::InvalidArgument, "password is not text");
         return;
@@ -581,6 +851,12 @@ void RoomService::Handle(Peer& p, msg::SetProperties&& m) {
   if (auto why = CheckTable(merged); !why.empty()) {
     Refuse(p, MessageKind::SetProperties, ErrorCode::PropertiesTooLarge, why);
     return;
+  }
+  if (target == kRoomTarget) {
+    if (auto why = CheckListed(merged, room.lobbyKeys); !why.empty()) {
+      Refuse(p, MessageKind::SetProperties, ErrorCode::PropertiesTooLarge, why);
+      return;
+    }
   }
   *table = std::move(merged);
   if (passwordChanged) room.password = std::move(newPassword);
@@ -658,6 +934,20 @@ void RoomService::Handle(Peer& p, msg::Spawn&& m) {
   if (m.roomOwned && room.master != p.actor)
     return refuse(ErrorCode::NotMaster, "only the master client spawns room objects");
   if (m.templateName.empty()) return refuse(ErrorCode::InvalidArgument, "template name is empty");
+  if (!NetStream::Finite(Value(m.position)) || !NetStream::Finite(Value(m.rotation)))
+    return refuse(ErrorCode::InvalidArgument, "a spawn's position and rotation must be finite");
+  if (!SpawnTemplateAllowed(m.templateName))
+    return refuse(ErrorCode::InvalidArgument,
+                  "template '" + m.templateName + "' is not one a client may spawn");
+  int32_t spawner = m.roomOwned ? 0 : p.actor;
+  int live =
+      static_cast<int>(std::count_if(room.spawns.begin(), room.spawns.end(),
+                                     [&](const auto& kv) { return kv.second.owner == spawner; }));
+  int cap = m.roomOwned ? config_.limits.maxRoomObjects : config_.limits.maxSpawnsPerPlayer;
+  if (live >= cap)
+    return refuse(ErrorCode::InvalidArgument,
+                  std::string(m.roomOwned ? "the room holds" : "the player holds") +
+                      " its limit of " + std::to_string(cap) + " spawned objects");
   if (m.viewIds.empty() || static_cast<int>(m.viewIds.size()) > config_.limits.maxViewIdsPerSpawn)
     return refuse(ErrorCode::InvalidArgument,
                   "a spawn takes 1.." + std::to_string(config_.limits.maxViewIdsPerSpawn) +

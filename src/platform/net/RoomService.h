@@ -17,29 +17,10 @@
 
 #include "platform/engine/Log.h"
 #include "platform/net/Protocol.h"
+#include "platform/net/ServiceLimits.h"
 #include "platform/net/Transport.h"
 
 namespace hollow::net {
-
-/// Every limit holds against any input: past one the service refuses or drops, it
-/// never crashes or grows without bound.
-struct ServiceLimits {
-  int maxRooms = 1000;                  ///< rooms at once
-  int maxPlayersPerRoom = 16;           ///< also the size of a room created with 0
-  int maxPeers = 4000;                  ///< connected peers, in rooms or not
-  int maxPropertyEntries = 64;          ///< keys in one room or player table
-  size_t maxPropertyBytes = 8 * 1024;   ///< encoded size of one table
-  size_t maxMessageBytes = 16 * 1024;   ///< one inbound message
-  double messagesPerSecond = 400;       ///< per peer, sustained; bursts up to a second's worth
-  int maxEventCache = 10000;            ///< buffered calls and spawns kept per room
-  size_t maxEventCacheBytes = 1 << 20;  ///< their encoded size per room
-  size_t maxNameBytes = 64;             ///< room names and nicknames
-  int maxViewIdsPerSpawn = 16;
-  int malformedLimit = 16;           ///< malformed or oversized messages before a kick
-  int floodLimit = 2000;             ///< rate-limit drops without a pause before a kick
-  double helloTimeout = 10;          ///< seconds a peer may stay connected without hello
-  double lobbyUpdateInterval = 0.5;  ///< seconds between room-list updates
-};
 
 struct ServiceConfig {
   /// Clients of another game version are refused; empty accepts every version.
@@ -56,6 +37,8 @@ class ServiceOutput {
   /// Ends the peer's connection after what was sent to it. The service has already
   /// forgotten the peer and ignores anything more from it.
   virtual void DisconnectPeer(PeerId peer, DisconnectCause cause) = 0;
+  /// Bytes sent to `peer` that have not reached it yet (0 when the output cannot tell).
+  virtual size_t QueuedBytes(PeerId) const { return 0; }
 };
 
 /// What the service dropped from one peer.
@@ -64,6 +47,7 @@ struct PeerStats {
   int oversized = 0;    ///< longer than maxMessageBytes
   int rateLimited = 0;  ///< over the message rate
   int refused = 0;      ///< decoded, but the operation was refused
+  int unsent = 0;       ///< stream messages to the peer dropped while its queue waited
 };
 
 class RoomService {
@@ -74,8 +58,9 @@ class RoomService {
   RoomService(const RoomService&) = delete;
   RoomService& operator=(const RoomService&) = delete;
 
-  /// The transport accepted a connection.
-  void OnPeerConnected(PeerId peer);
+  /// The transport accepted a connection from `address` (empty when unknown: such
+  /// peers are not counted per address).
+  void OnPeerConnected(PeerId peer, std::string_view address = {});
   /// The connection ended; the peer leaves its room.
   void OnPeerDisconnected(PeerId peer);
   /// One message from `peer`; anything malformed is dropped and counted.
@@ -93,12 +78,16 @@ class RoomService {
   const PeerStats* stats(PeerId peer) const;
   /// Event-cache length of a room; -1 when there is no such room.
   int eventCacheLength(std::string_view room) const;
+  /// Bytes the service holds for a peer until its pacing lets them out; 0 for an unknown one.
+  size_t queuedBytes(PeerId peer) const;
 
  private:
   struct Peer;
   struct Room;
   struct Player;
   struct CacheEntry;
+  struct Address;
+  struct Backoff;
 
   void Handle(Peer& p, msg::Hello&& m);
   void Handle(Peer& p, msg::JoinLobby&& m);
@@ -124,6 +113,24 @@ class RoomService {
                        PeerId except);
   void Refuse(Peer& p, MessageKind op, ErrorCode code, std::string message);
 
+  /// Sends what the pacing of `p` lets out now.
+  void Drain(Peer& p);
+  /// Disconnects the peers whose queue overflowed while something was being sent.
+  void KickOverflowed();
+  /// A join or creation may go ahead: the rates of the connection and of its address
+  /// allow it. Empty when it may, else why not.
+  std::string JoinAllowed(Peer& p);
+  /// Empty unless wrong passwords from the peer or its address keep it waiting.
+  std::string PasswordWait(const Peer& p) const;
+  void PasswordFailed(Peer& p);
+  void ForgetQuietAddresses();
+  /// Checks the properties a room shows in the lobby; empty when they fit.
+  std::string CheckListed(const PropertyTable& properties,
+                          const std::vector<std::string>& lobbyKeys) const;
+  int32_t NextActor(Room& room);
+  bool SpawnTemplateAllowed(const std::string& name) const;
+  void ReturnFreedMemory();
+
   /// Counts a malformed or oversized message; kicks past the limit. False once kicked.
   bool Strike(Peer& p, int& counter, const std::string& why);
   void Kick(PeerId peer, DisconnectCause cause, std::string message);
@@ -143,6 +150,7 @@ class RoomService {
   void MarkLobbyDirty() { lobbyDirty_ = true; }
   void SendLobbyUpdate();
   RoomListEntry ListEntry(const Room& room) const;
+  void FillRoomList(msg::RoomList& list);
   bool Listed(const Room& room) const;
 
   ServiceConfig config_;
@@ -153,6 +161,11 @@ class RoomService {
   bool lobbyDirty_ = false;
   std::unordered_map<PeerId, std::unique_ptr<Peer>> peers_;
   std::map<std::string, std::unique_ptr<Room>, std::less<>> rooms_;
+  std::unordered_map<std::string, std::unique_ptr<Address>> addresses_;
+  std::vector<PeerId> overflowed_;  ///< peers to let go once the current operation is done
+  bool roomsClosed_ = false;        ///< since memory was last handed back
+  double lastTrim_ = 0;
+  double lastSweep_ = 0;
   std::set<std::string, std::less<>> lastListed_;  ///< the rooms the last update listed
   std::vector<uint8_t> frame_;                     ///< scratch for encoding
 };

@@ -14,7 +14,7 @@ void ServiceHost::Pump(int timeoutMs) {
   for (auto& e : events_) {
     switch (e.type) {
       case TransportEvent::Type::Connected:
-        service_.OnPeerConnected(e.peer);
+        service_.OnPeerConnected(e.peer, e.address);
         break;
       case TransportEvent::Type::Disconnected:
         service_.OnPeerDisconnected(e.peer);
@@ -38,6 +38,10 @@ void ServiceHost::Send(PeerId peer, Channel channel, std::span<const uint8_t> by
 
 void ServiceHost::DisconnectPeer(PeerId peer, DisconnectCause) {
   transport_->Disconnect(peer);
+}
+
+size_t ServiceHost::QueuedBytes(PeerId peer) const {
+  return transport_->QueuedBytes(peer);
 }
 
 }  // namespace hollow::net

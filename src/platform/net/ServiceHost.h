@@ -27,6 +27,7 @@ class ServiceHost final : private ServiceOutput {
  private:
   void Send(PeerId peer, Channel channel, std::span<const uint8_t> bytes) override;
   void DisconnectPeer(PeerId peer, DisconnectCause cause) override;
+  size_t QueuedBytes(PeerId peer) const override;
 
   std::unique_ptr<ServerTransport> transport_;
   RoomService service_;

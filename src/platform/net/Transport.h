@@ -3,8 +3,10 @@
 // peers, and whole messages over two channels. Transports move bytes only; the
 // protocol above them is the same whichever carries it.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace hollow::net {
@@ -23,6 +25,9 @@ struct TransportEvent {
   PeerId peer = 0;  ///< the peer on a server transport; 0 on a client transport
   Channel channel = Channel::Reliable;
   std::vector<uint8_t> bytes;  ///< one whole message for Received
+  /// The peer's network address for Connected on a server transport; empty when the
+  /// transport has none (a memory link, unless its client was given one).
+  std::string address;
 };
 
 /// The server end: many peers.
@@ -41,6 +46,8 @@ class ServerTransport {
   virtual void Flush() = 0;
   /// The transport's clock in seconds; only differences are meaningful.
   virtual double NowSeconds() const = 0;
+  /// Bytes sent to `peer` that it has not received (or acknowledged) yet.
+  virtual size_t QueuedBytes(PeerId) const { return 0; }
 };
 
 /// The client end: one connection to a server.

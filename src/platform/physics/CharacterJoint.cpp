@@ -15,7 +15,8 @@ HOLLOW_TYPE(CharacterJoint) {
       .Field("lowTwistLimit", &CharacterJoint::lowTwistLimit)
       .Field("highTwistLimit", &CharacterJoint::highTwistLimit)
       .Field("swing1Limit", &CharacterJoint::swing1Limit)
-      .Field("swing2Limit", &CharacterJoint::swing2Limit);
+      .Field("swing2Limit", &CharacterJoint::swing2Limit)
+      .Field("enableCollision", &CharacterJoint::enableCollision);
 }
 
 bool CharacterJoint::isFormed() const {

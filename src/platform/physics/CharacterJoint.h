@@ -3,8 +3,8 @@
 // joins the Rigidbody on its own object to `connectedBody` (or to a fixed point in
 // the world when that was never set) at `anchor`. The bodies keep the relative pose
 // they have when the joint forms (anchor and axes are read then; the limits every
-// step); bodies joined by it do not collide with each other. The joint goes with
-// either body and forms again when both are back.
+// step); bodies joined by it collide with each other only while `enableCollision` is
+// set. The joint goes with either body and forms again when both are back.
 
 #include "platform/engine/Behaviour.h"
 
@@ -28,6 +28,9 @@ class CharacterJoint : public Behaviour {
   float highTwistLimit = 70;  // degrees
   float swing1Limit = 40;     // degrees about `swingAxis`, 0..177
   float swing2Limit = 40;     // degrees about the third axis, 0..177
+
+  /// The two bodies collide with each other; read every step.
+  bool enableCollision = false;
 
   /// True while the joint holds two bodies (or a body and the world).
   bool isFormed() const;

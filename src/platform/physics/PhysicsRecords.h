@@ -118,6 +118,7 @@ struct JointRecord {
   BodyRecord* b = nullptr;
   btTransform restA, restB;  // the frames as formed, before the twist range is centred
   float mid = 0;             // the middle of the twist range the frames were turned to
+  bool collide = false;      // enableCollision as the constraint was added
 };
 
 /// The collision world and what it is made of, in construction order.

@@ -941,7 +941,7 @@ void PhysicsWorld::SyncJoint(JointRecord& j) {
   if (!toWorld)
     if (Rigidbody* other = cj.connectedBody.get()) b = other->record_;
   bool can = a && a->inWorld && (toWorld || (b && b->inWorld && b != a));
-  if (j.constraint && (!can || j.a != a || j.b != b)) {
+  if (j.constraint && (!can || j.a != a || j.b != b || j.collide != cj.enableCollision)) {
     bt_->world->removeConstraint(j.constraint.get());
     j.constraint.reset();
     j.a = j.b = nullptr;
@@ -964,7 +964,8 @@ void PhysicsWorld::SyncJoint(JointRecord& j) {
     j.mid = 0;
     j.a = a;
     j.b = b;
-    bt_->world->addConstraint(j.constraint.get(), true);
+    j.collide = cj.enableCollision;
+    bt_->world->addConstraint(j.constraint.get(), !cj.enableCollision);
   }
   if (j.constraint) ApplyLimits(j);
 }

@@ -704,6 +704,10 @@ void Renderer::LateFrame() {
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     window_.SwapBuffers();
+  } else {
+    // Swapping is what hands a frame to the driver; a hidden window never swaps, and
+    // every frame's streamed buffers and the UI's vertex array would stay queued.
+    glFlush();
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   d.frameDrawn = true;

@@ -105,9 +105,13 @@ TEST(SceneParserTest, EventCallToGoneTargetIsSkipped) {
 
 struct BadCase {
   const char* name;
-  const char* text;
+  std::string text;
   const char* message;  // the error must contain this
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SceneParserErrors : public ::testing::TestWithParam<BadCase> {};
 
@@ -165,7 +169,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"DuplicateId",
                 R"({"objects": [{"name": "A", "id": "a"}, {"name": "B", "id": "a"}]})",
                 "duplicate id \"a\""},
-        BadCase{"BadLayer", R"({"objects": [{"name": "A", "layer": 40}]})", "0 to 31"}),
+        BadCase{"BadLayer", R"({"objects": [{"name": "A", "layer": 40}]})", "0 to 31"},
+        BadCase{
+            "NumberOutOfRange",
+            R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "fields": {"number": 1e400}}]}]})",
+            "1e400"},
+        BadCase{"NestedTooDeep",
+                [] {
+                  std::string deep = R"({"objects": [)";
+                  for (int i = 0; i < 20000; ++i) deep += R"({"name": "A", "children": [)";
+                  for (int i = 0; i < 20000; ++i) deep += "]}";
+                  return deep + "]}";
+                }(),
+                "nested deeper than"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class SceneManagerTest : public ::testing::Test {

@@ -271,7 +271,15 @@ INSTANTIATE_TEST_SUITE_P(
                    return;
                  }
                },
-               "search tree"}),
+               "search tree"},
+        Tamper{"SearchTreeEscapePastTheEnd",
+               [](auto& d) {
+                 // The root's escape: the whole tree is under it.
+                 Layout l = LayoutOf(d);
+                 Edit<dtBVNode>(d, l.bvNodes,
+                                [&](dtBVNode& node) { node.i = -(l.header.bvNodeCount + 1000); });
+               },
+               "skips past its end"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -203,6 +203,8 @@ TEST(HollowServer, ABadOrMissingArgumentExitsWithTwoAndOneLine) {
       {"--port", "7000", "--max-rooms", "0"},
       {"--port", "7000", "--max-rooms"},
       {"--port", "7000", "--verbose"},
+      {"--port", "7000", "--max-peers-per-address", "lots"},
+      {"--port", "7000", "--limits", "/nonexistent/limits.conf"},
   };
   for (const auto& args : cases) {
     std::string shown;

@@ -30,7 +30,10 @@ struct SentFrame {
 /// A client that speaks raw bytes, for what a RoomConnection would never send.
 class RawClient {
  public:
-  explicit RawClient(MemoryHub& hub) : transport_(hub.NewClient()) { transport_->Open(); }
+  explicit RawClient(MemoryHub& hub, std::string address = {})
+      : transport_(hub.NewClient(std::move(address))) {
+    transport_->Open();
+  }
 
   void Send(std::span<const uint8_t> bytes, Channel channel = Channel::Reliable) {
     transport_->Send(channel, bytes);
@@ -44,6 +47,7 @@ class RawClient {
   }
   /// Reads what arrived; messages are decoded into `received`.
   void Poll() {
+    if (!reading) return;
     std::vector<TransportEvent> events;
     transport_->Poll(0, events);
     for (auto& e : events) {
@@ -62,6 +66,7 @@ class RawClient {
     return out;
   }
 
+  bool reading = true;  ///< false: a client that never reads what it is sent
   bool connected = false;
   bool disconnected = false;
   std::vector<Message> received;
@@ -87,8 +92,8 @@ class Cluster {
     events.emplace_back();
     return *clients.back();
   }
-  RawClient& AddRaw() {
-    raws.push_back(std::make_unique<RawClient>(hub));
+  RawClient& AddRaw(std::string address = {}) {
+    raws.push_back(std::make_unique<RawClient>(hub, std::move(address)));
     return *raws.back();
   }
 
@@ -142,8 +147,9 @@ class Cluster {
     return c;
   }
   /// Connects a raw client with hello and joins `room`.
-  RawClient& RawJoiner(const std::string& nickname, const std::string& room) {
-    RawClient& r = AddRaw();
+  RawClient& RawJoiner(const std::string& nickname, const std::string& room,
+                       std::string address = {}) {
+    RawClient& r = AddRaw(std::move(address));
     Settle();
     r.Send(msg::Hello{"1.0", nickname});
     r.Send(msg::JoinRoom{room, "", {}});

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/net/RigidbodyView.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/net/RigidbodyView.h"
 #include "sim/SimNetwork.h"
 
 namespace hollow {
@@ -11,13 +11,14 @@ namespace {
 TEST(RigidbodyViewTest, RemoteCopyFollowsTheOwnersBody) {
   sim::TempContent content;
   content.Write("scenes.json", R"({"scenes": []})");
-  content.Write("templates/Crate.json", R"({"objects": [{"name": "Crate", "id": "c", "components": [
+  content.Write("templates/Items/Crate.json",
+                R"({"objects": [{"name": "Crate", "id": "c", "components": [
     {"type": "NetView", "fields": {"observed": [{"ref": "c", "component": "RigidbodyView"}]}},
     {"type": "BoxCollider"}, {"type": "Rigidbody"}, {"type": "RigidbodyView"}]}]})");
   sim::SimNetwork net(2, content.path());
   ASSERT_TRUE(net.CreateRoom(0, "r"));
   ASSERT_TRUE(net.Join(1, "r"));
-  Object* crate = net.client(0).Instantiate("Crate", {0, 10, 0}, math::Identity());
+  Object* crate = net.client(0).Instantiate("Items/Crate", {0, 10, 0}, math::Identity());
   ASSERT_TRUE(crate);
   int32_t id = crate->GetComponent<net::NetView>()->viewId;
   ASSERT_TRUE(net.StepUntil([&] { return net.client(1).GetView(id) != nullptr; }));

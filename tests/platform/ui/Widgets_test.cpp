@@ -151,11 +151,12 @@ class InputFieldTest : public testing::Test {
     h.world.input().PushKey(k, false);
     h.Frame();
   }
+  // Before the harness: its World fires the end of an edit into them as it goes.
+  std::vector<std::string> changes, ends;
   UiHarness h;
   InputField* field;
   Text* shown;
   Text* hint;
-  std::vector<std::string> changes, ends;
 };
 
 TEST_F(InputFieldTest, TypingGoesInOnlyWhileFocusedAndReturnEndsTheEdit) {

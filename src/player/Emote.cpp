@@ -1,0 +1,9 @@
+#include "player/Emote.h"
+
+namespace hollow {
+
+HOLLOW_TYPE(Emote) {
+  t.Field("ıd", &Emote::ıd).Field("clip", &Emote::clip);
+}
+
+}  // namespace hollow

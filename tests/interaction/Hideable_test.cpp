@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "InteractFixture.h"
+#include "monster/MonsterSenses.h"
+#include "session/vocabulary.h"
+
+namespace hollow::test {
+namespace {
+
+Button* GetOut(World& w) {
+  for (Button* b : w.FindObjectsOfType<Button>(true))
+    if (b->name() == "HideButton") return b;
+  return nullptr;
+}
+
+bool Sleeping(PlayerController* pc) {
+  return pc->m_TPS_Player->GetBool("Sleep");
+}
+
+// Client 1 hides in the bed in front of it and gets out again by the button.
+TEST(HideableTest, AHiderIsMovedInEverywhereAndPutBackAtTheExitByTheGetOutButton) {
+  InteractRoom room(2);
+  std::vector<Vec3> told[2];
+  for (int i = 0; i < 2; ++i)
+    MonsterSenses::Of(room.world(i)).onPlayerHide = [&told, i](PlayerController&, Vec3 exit) {
+      told[i].push_back(exit);
+    };
+  int hidIn = 0, hidOut = 0;
+  room.bed(1)->OnHideIn.AddListener([&] { ++hidIn; });
+  room.bed(1)->OnHideOut.AddListener([&] { ++hidOut; });
+  room.bed(0)->OnHideIn.AddListener(
+      [&] { ADD_FAILURE() << "OnHideIn runs on the hider's client"; });
+
+  PressInteract(room.world(1));
+  room.Run(0.5f);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(room.bed(i)->hiding()) << i;
+    EXPECT_FALSE(room.bed(i)->CanInteract()) << "ChangeInteract is wired: occupied on " << i;
+    ASSERT_EQ(told[i].size(), 1u) << "the monster is told on every client, " << i;
+    EXPECT_LT(math::Distance(told[i][0], kBedOut), 1e-4f);
+  }
+  PlayerController* hider = room.own(1);
+  EXPECT_TRUE(hider->hiding);
+  EXPECT_TRUE(Sleeping(hider)) << "a bed lays the body down";
+  EXPECT_LT(math::Distance(hider->transform()->position(), kBedIn), 0.05f);
+  EXPECT_EQ(hidIn, 1);
+  EXPECT_EQ(GetOut(room.world(1))->onClick.listenerCount(), 1u);
+  EXPECT_EQ(GetOut(room.world(0))->onClick.listenerCount(), 0u);
+
+  // Another player is refused while the bed is taken.
+  room.Place(0, {3, 0, -4});
+  PressInteract(room.world(0));
+  room.Run(0.1f);
+  EXPECT_EQ(room.driver(0)->tip(), "Somebody is in there");
+
+  {
+    World::Scope scope(&room.world(1));
+    GetOut(room.world(1))->Click();
+  }
+  room.Run(0.5f);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_FALSE(room.bed(i)->hiding()) << i;
+    EXPECT_TRUE(room.bed(i)->CanInteract()) << i;
+  }
+  EXPECT_FALSE(hider->hiding);
+  EXPECT_FALSE(Sleeping(hider));
+  EXPECT_LT(math::Distance(hider->transform()->position(), kBedOut), 0.3f);
+  EXPECT_EQ(hidOut, 1);
+  EXPECT_EQ(GetOut(room.world(1))->onClick.listenerCount(), 0u);
+}
+
+TEST(HideableTest, TheHeldItemIsHiddenWhileHidingAndShownAgainOnLeaving) {
+  InteractRoom room(1);
+  room.Place(0, {3, 0, -4});
+  int32_t key = room.Spawn("Key", {0, 0, 0});
+  room.Run(0.5f);
+  Object* shown = nullptr;
+  {
+    World::Scope scope(&room.world(0));
+    room.hand(0)->Take(room.item(0, key)->object(), room.item(0, key));
+    shown = room.world(0).CreateObject("HeldItemShown");
+    room.bed(0)->hide = shown;
+  }
+  PressInteract(room.world(0));
+  room.Run(0.2f);
+  EXPECT_FALSE(shown->activeSelf());
+  {
+    World::Scope scope(&room.world(0));
+    GetOut(room.world(0))->Click();
+  }
+  room.Run(0.2f);
+  EXPECT_TRUE(shown->activeSelf());
+  EXPECT_TRUE(room.hand(0)->holding());
+}
+
+// A use that arrives while somebody hides takes the leaving branch with the
+// sender's id: the place is free everywhere, and only the sender's client runs the
+// leaving steps (the hider stays inside). The next day's clearing frees a place
+// without moving anybody.
+TEST(HideableTest, AnUnguardedSecondUseFreesThePlaceAndClearingMovesNobody) {
+  InteractRoom room(2);
+  PressInteract(room.world(1));
+  room.Run(0.3f);
+  {
+    World::Scope scope(&room.world(0));
+    net::NetView* bed = room.bed(0)->PV.get();
+    bed->RPC(session::rpc::Interact, net::RpcTarget::All, room.characterView(0));
+  }
+  room.Run(0.3f);
+  for (int i = 0; i < 2; ++i) EXPECT_FALSE(room.bed(i)->hiding()) << i;
+  EXPECT_TRUE(room.own(1)->hiding) << "the hider's client ran no leaving steps";
+  EXPECT_LT(math::Distance(room.own(0)->transform()->position(), kBedOut), 0.3f);
+
+  {
+    World::Scope scope(&room.world(1));  // the hider, from inside, uses it again: hides
+    room.bed(1)->PV->RPC(session::rpc::Interact, net::RpcTarget::AllBuffered,
+                         room.characterView(1));
+  }
+  room.Run(0.3f);
+  Vec3 inside = room.own(1)->transform()->position();
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(room.bed(i)->hiding()) << i;
+    World::Scope scope(&room.world(i));
+    room.bed(i)->ClearHiding();
+    EXPECT_FALSE(room.bed(i)->hiding()) << i;
+    EXPECT_TRUE(room.bed(i)->CanInteract()) << i;
+    room.bed(i)->ClearHiding();  // a free place stays as it is
+    EXPECT_FALSE(room.bed(i)->hiding()) << i;
+  }
+  EXPECT_EQ(room.own(1)->transform()->position(), inside);
+}
+
+TEST(HideableTest, AnUnknownViewIdIsLoggedAndChangesNothing) {
+  InteractRoom room(1);
+  World::Scope scope(&room.world(0));
+  room.bed(0)->Interact(4242);
+  EXPECT_FALSE(room.bed(0)->hiding());
+  EXPECT_EQ(LinesWith(room.log(0), "no character with view id 4242"), 1u);
+}
+
+}  // namespace
+}  // namespace hollow::test
