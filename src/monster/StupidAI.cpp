@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "interaction/Interactable.h"
+#include "monster/MonsterSenses.h"
 #include "platform/engine/TypeInfo.h"
 #include "platform/net/NetClient.h"
 #include "platform/net/NetView.h"
@@ -17,9 +19,8 @@ namespace hollow {
 
 namespace {
 constexpr const char* kPlayerTag = "Player";
-constexpr const char* kDoorType = "Interactable";  // the generic usable object
-constexpr float kStride = 0.9f;                    // metres of travel per footstep
-constexpr float kTurnAngle = 55;                   // degrees off the facing that count as a turn
+constexpr float kStride = 0.9f;   // metres of travel per footstep
+constexpr float kTurnAngle = 55;  // degrees off the facing that count as a turn
 }  // namespace
 
 HOLLOW_TYPE(StupidAI) {
@@ -74,6 +75,23 @@ HOLLOW_TYPE(StupidAI) {
 
 void StupidAI::Awake() {
   instance = this;
+  // The world reports sounds and hiders to the latest monster.
+  MonsterSenses& senses = MonsterSenses::Of(*world());
+  Ref<StupidAI> self(this);
+  senses.onHeardSound = [self](Vec3 position) {
+    if (StupidAI* ai = self.get()) ai->OnHeardSound(position);
+  };
+  senses.onPlayerHide = [self](PlayerController& controller, Vec3 exit) {
+    if (StupidAI* ai = self.get()) ai->OnPlayerHide(&controller, exit);
+  };
+}
+
+void StupidAI::OnDestroy() {
+  StupidAI* latest = instance;
+  if (latest && latest != this) return;  // a newer monster listens now
+  MonsterSenses& senses = MonsterSenses::Of(*world());
+  senses.onHeardSound = nullptr;
+  senses.onPlayerHide = nullptr;
 }
 
 void StupidAI::Initialize(std::vector<Ref<Transform>> patrolPoints) {
@@ -123,9 +141,9 @@ void StupidAI::HandleStateLogic() {
   if (aiState != AIState::Patrol && aiState != AIState::Chase) return;
   NavMeshAgent* agent = navMeshAgent.get();
   if (!agent) return;
-  Component* door = nullptr;
+  Interactable* door = nullptr;
   if (IsDoorInFront(door)) {
-    if (!DoorOpen(*door)) StartRoutine(HandleDoorInteraction(Ref<Component>(door)));
+    if (!door->open) StartRoutine(HandleDoorInteraction(Ref<Interactable>(door)));
     return;
   }
   if (aiState == AIState::Patrol) {
@@ -311,42 +329,27 @@ void StupidAI::HandleGoingToHide() {
   StartRoutine(WaitAndPatrol());
 }
 
-bool StupidAI::IsDoorInFront(Component*& door) const {
+bool StupidAI::IsDoorInFront(Interactable*& door) const {
   door = nullptr;
-  const TypeInfo* doorType = TypeInfo::Find(kDoorType);
-  if (!doorType) return false;
   Transform* self = transform();
   RaycastHit hit;
   if (!Physics::Raycast(self->position() + math::Up(), self->forward(), hit, kDoorRayLength,
                         doorLayer))
     return false;
   if (!hit.collider) return false;
-  door = hit.collider->object()->GetComponent(*doorType);
+  door = hit.collider->object()->GetComponent<Interactable>();
   return door != nullptr;
 }
 
-bool StupidAI::DoorOpen(const Component& door) {
-  const FieldInfo* open = door.Type().FindField("open");
-  if (!open) return false;
-  Value value = open->get(door);
-  const bool* flag = value.asBool();
-  return flag && *flag;
-}
-
-Routine StupidAI::HandleDoorInteraction(Ref<Component> door) {
+Routine StupidAI::HandleDoorInteraction(Ref<Interactable> door) {
   NavMeshAgent* agent = navMeshAgent.get();
   AIState saved = aiState;
   Vec3 destination = agent ? agent->destination() : Vec3(0);
   aiState = AIState::Wait;
   if (agent) agent->isStopped = true;
   co_await Seconds(kDoorWaitSeconds);
-  if (Component* d = door.get()) {
-    const OperationInfo* use = d->Type().FindOperation("CallInteract");
-    std::string error;
-    if (!use || !use->invoke(*d, {}, &error))
-      log().Warning(describe() + ": the door " + d->describe() + " cannot be used" +
-                    (error.empty() ? "" : ": " + error));
-  }
+  // Neither the needed item nor the permission to use it are the monster's concern.
+  if (Interactable* d = door.get()) d->CallInteract();
   aiState = saved;
   if ((agent = navMeshAgent.get())) {
     agent->isStopped = false;

@@ -31,6 +31,7 @@
 namespace hollow {
 
 class PlayerController;
+class Interactable;
 
 enum class AIState : int32_t { Patrol = 0, Wait = 1, GoingToHide = 2, Chase = 3, Waiting = 4 };
 
@@ -115,12 +116,10 @@ class StupidAI : public Behaviour, public net::NetCallbacks {
   void SetNextDestination();
   void HandleGoingToHide();
   /// A door within kDoorRayLength straight ahead, one unit above the origin: the
-  /// usable component ("Interactable") on the collider's object.
-  bool IsDoorInFront(Component*& door) const;
-  /// Whether that door stands open.
-  static bool DoorOpen(const Component& door);
+  /// Interactable on the collider's object.
+  bool IsDoorInFront(Interactable*& door) const;
   /// Stops, waits, uses the door, and goes on as before.
-  Routine HandleDoorInteraction(Ref<Component> door);
+  Routine HandleDoorInteraction(Ref<Interactable> door);
   /// Animation event of the walk and run clips.
   void PlayFootstepSound();
 
@@ -148,6 +147,7 @@ class StupidAI : public Behaviour, public net::NetCallbacks {
   void Awake() override;
   void Start() override;
   void Update() override;
+  void OnDestroy() override;
 
  private:
   void HandleStateLogic();

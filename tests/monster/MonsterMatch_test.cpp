@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "interaction/Interactable.h"
 #include "monster/EnemyManager.h"
 #include "monster/StupidAI.h"
 #include "platform/nav/NavGeometry.h"
@@ -170,6 +171,51 @@ TEST(MonsterMatchTest, TouchingTheMonsterKillsTheGuestOnItsOwnClient) {
   EXPECT_TRUE(m.log(0).Contains("ded2"));
   // Only the touched player's own client kills it: the host's copy is not its own.
   EXPECT_EQ(m.log(0).Count("ded2"), 1u);
+}
+
+TEST(MonsterMatchTest, AClosedDoorAheadStopsTheMonsterTwoSecondsThenItOpensItAndGoesOn) {
+  Match m(1);
+  m.Host(1);
+  m.Start();
+  ASSERT_TRUE(m.UntilDayStarts(1));
+  m.Run(0.2);
+  Floor(m, 0);
+  ASSERT_TRUE(m.UntilGameStarted(0, true));
+  m.Run(0.2);
+  StupidAI* ai = Brain(m, 0);
+  ASSERT_TRUE(ai);
+  World& w = m.world(0);
+  Interactable* door = nullptr;
+  {
+    World::Scope scope(&w);
+    ai->navMeshAgent->Warp(MonsterPoint(1));
+    ai->transform()->setRotation(math::Identity());
+    ai->aiState = AIState::Patrol;
+    ai->navMeshAgent->SetDestination(MonsterPoint(1) + Vec3(0, 0, 10));
+    Object* leaf = w.CreateObject("Leaf");
+    leaf->SetActive(false);  // woken with its settings in, as a scene gives them
+    leaf->transform()->setPosition(MonsterPoint(1) + Vec3(0, 1.2f, 1.5f));
+    leaf->AddComponent<BoxCollider>()->size = {1.2f, 2.2f, 0.05f};
+    leaf->AddComponent<net::NetView>()->viewId = 450;
+    door = leaf->AddComponent<Interactable>();
+    leaf->SetActive(true);
+    door->OnInteractEvent().AddListener([door] { door->Openable(); });
+  }
+  m.Run(0.1);
+  EXPECT_EQ(ai->aiState, AIState::Wait);
+  EXPECT_TRUE(ai->navMeshAgent->isStopped);
+  Vec3 waitedAt = ai->transform()->position();
+  m.Run(1.7);
+  EXPECT_FALSE(door->open);
+  EXPECT_LT(math::Distance(ai->transform()->position(), waitedAt), 0.1f);
+  m.Run(0.4);
+  EXPECT_TRUE(door->open);  // used through the door's own remote call
+  EXPECT_EQ(ai->aiState, AIState::Patrol);
+  EXPECT_FALSE(ai->navMeshAgent->isStopped);
+  EXPECT_NEAR(ai->navMeshAgent->destination().z, MonsterPoint(1).z + 10, 0.01f);
+  // An open door ahead is not used again; the monster waits for it to leave the ray.
+  m.Run(0.5);
+  EXPECT_TRUE(door->open);
 }
 
 }  // namespace

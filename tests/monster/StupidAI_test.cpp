@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "interaction/Interactable.h"
+#include "monster/MonsterSenses.h"
 #include "monster/StupidAI.h"
 #include "platform/engine/World.h"
 #include "platform/nav/NavGeometry.h"
@@ -222,6 +224,24 @@ TEST_F(Brain, HearingIsDistanceOnlyUnderTheRadiusAndNotDuringAChase) {
   EXPECT_EQ(heard, 1);
 }
 
+TEST_F(Brain, TheWorldsReportsReachTheLatestMonsterAndNothingOnceItIsGone) {
+  int heard = 0;
+  ai->onHeardSound.AddListener([&] { ++heard; });
+  Begin();
+  World::Scope scope(&world);
+  MonsterSenses::HeardSound(world, ai->transform()->position() + Vec3(3, 0, 0));
+  EXPECT_EQ(heard, 1);
+  Object* p = Player({0, 1, 6});
+  Frames(2);
+  ASSERT_EQ(ai->aiState, AIState::Chase);
+  MonsterSenses::PlayerHid(world, Flags(p), {0, 0, 8});
+  EXPECT_EQ(ai->aiState, AIState::GoingToHide);
+  world.Destroy(ai->object());
+  Frames(1);
+  EXPECT_FALSE(MonsterSenses::Listening(world));
+  MonsterSenses::HeardSound(world, {0, 0, 0});  // nobody to hear it: nothing happens
+}
+
 TEST_F(Brain, PatrolPointsCycleAwayFromTheRecentOnes) {
   Points(4);
   // Start picks the first point; three more picks by hand.
@@ -340,6 +360,58 @@ TEST_F(Brain, OverridesAreWrittenByExactFieldNameWithIntAndBoolRounding) {
   EXPECT_EQ(ai->difficultyLevel, DifficultyLevel::Easy);  // enumerations are never tuned
   EXPECT_EQ(ai->aiState, AIState::Patrol);
   EXPECT_FLOAT_EQ(ai->visionAngle, 90);  // names match exactly
+}
+
+// ---- doors
+
+// A door `ahead` metres in front of the monster: a wide thin box, usable or not.
+Object* DoorAhead(World& world, Vec3 monster, float ahead, bool usable) {
+  Object* d = world.CreateObject(usable ? "Door" : "Cupboard");
+  d->transform()->setPosition(monster + Vec3(0, 1.2f, ahead));
+  d->AddComponent<BoxCollider>()->size = {1.2f, 2.2f, 0.05f};
+  if (usable) d->AddComponent<Interactable>();
+  return d;
+}
+
+TEST_F(Brain, ADoorCountsWithinTwoUnitsStraightAheadAndOnlyWithItsUsableComponent) {
+  Begin();
+  ai->setEnabled(false);
+  agent->setEnabled(false);
+  struct Case {
+    const char* what;
+    float ahead;
+    bool usable;
+    bool door;
+  };
+  const Case cases[] = {
+      {"a door 1.9 ahead", 1.9f, true, true},
+      {"a door 2.1 ahead", 2.1f, true, false},
+      {"a cupboard 1 ahead", 1, false, false},
+  };
+  for (const Case& c : cases) {
+    Object* d = DoorAhead(world, ai->transform()->position(), c.ahead, c.usable);
+    Frames(1);
+    World::Scope scope(&world);
+    Interactable* found = nullptr;
+    EXPECT_EQ(ai->IsDoorInFront(found), c.door) << c.what;
+    EXPECT_EQ(found != nullptr, c.door) << c.what;
+    world.Destroy(d);
+    Frames(1);
+  }
+  // The ray starts one unit above the origin along the world's up axis, whatever the
+  // tilt: rolled 60 degrees, the monster's own up would start it 0.87 m to the side,
+  // past a narrow strip of door straight ahead at that height.
+  ai->transform()->setRotation(math::Euler(0, 0, 60));
+  Object* strip = world.CreateObject("DoorStrip");
+  strip->transform()->setPosition(ai->transform()->position() + Vec3(0, 1, 0.5f));
+  strip->AddComponent<BoxCollider>()->size = {0.4f, 0.2f, 0.05f};
+  strip->AddComponent<Interactable>();
+  Frames(1);
+  World::Scope scope(&world);
+  Interactable* found = nullptr;
+  EXPECT_TRUE(ai->IsDoorInFront(found));
+  ai->transform()->setRotation(math::Identity());
+  EXPECT_TRUE(ai->IsDoorInFront(found));
 }
 
 }  // namespace
