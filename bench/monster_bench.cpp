@@ -20,6 +20,7 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/nav/ColliderGeometry.h"
 #include "platform/nav/NavMeshBuilder.h"
+#include "platform/nav/NavMeshSurface.h"
 #include "platform/net/MemoryHub.h"
 #include "platform/net/NetClient.h"
 #include "platform/net/ServiceHost.h"
@@ -158,11 +159,14 @@ int Run(int seconds) {
   if (!world.scenes().LoadScene("House")) return std::fprintf(stderr, "no House\n"), 1;
   world.Step(0);
   NavGeometry geometry = ColliderGeometry::Collect(world);
+  // Baked for the scene's own settings, as its load does.
+  NavMeshSettings settings;
+  if (auto* surface = world.FindObjectOfType<NavMeshSurface>()) settings = surface->settings();
   std::vector<double> bakes;
   int polygons = 0;
   for (int i = 0; i < 7; ++i) {
     auto start = Clock::now();
-    NavBakeResult r = NavMeshBuilder::Bake(geometry);
+    NavBakeResult r = NavMeshBuilder::Bake(geometry, settings);
     bakes.push_back(Ms(Clock::now() - start));
     if (!r.mesh) return std::fprintf(stderr, "bake failed: %s\n", r.error.c_str()), 1;
     polygons = r.mesh->polygonCount();
@@ -171,8 +175,8 @@ int Run(int seconds) {
   std::printf("%-34s %10s %10s %10s\n", "House bake, no cache (ms)", "median", "max", "mean");
   std::printf("%-34s %10.1f %10.1f %10.1f\n", "7 bakes", c.median,
               *std::max_element(bakes.begin(), bakes.end()), c.mean);
-  std::printf("triangles %zu, polygons %d; goal: under 100 ms\n", geometry.triangleCount(),
-              polygons);
+  std::printf("triangles %zu, polygons %d, agent radius %.2f m, cell %.2f m; goal: under 100 ms\n",
+              geometry.triangleCount(), polygons, settings.agentRadius, settings.cellSize);
   return 0;
 }
 
