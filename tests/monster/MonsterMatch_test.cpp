@@ -67,6 +67,36 @@ TEST(MonsterMatchTest, EachDayHasOneMonsterOnEveryClient) {
   EXPECT_NE(Monsters(m, 0).front(), first);
 }
 
+TEST(MonsterMatchTest, TheRoomsModePicksTheLevelAndItsTemplateOverridesOnEveryClient) {
+  const struct {
+    int mode;
+    DifficultyLevel level;
+  } cases[] = {
+      {0, DifficultyLevel::Easy}, {1, DifficultyLevel::Medium}, {2, DifficultyLevel::Hard}};
+  std::vector<float> runSpeeds, sight;
+  for (const auto& c : cases) {
+    Match m(2);
+    m.Host(c.mode);
+    m.Join(1);
+    m.Start();
+    ASSERT_TRUE(m.UntilGameStarted(1, true));
+    m.Run(0.2);
+    for (int i = 0; i < 2; ++i) {
+      StupidAI* ai = Brain(m, i);
+      ASSERT_TRUE(ai) << c.mode;
+      EXPECT_EQ(ai->difficultyLevel, c.level) << c.mode;
+      EXPECT_FLOAT_EQ(ai->aiRunSpeed, Brain(m, 0)->aiRunSpeed) << "the same on every client";
+    }
+    runSpeeds.push_back(Brain(m, 0)->aiRunSpeed);
+    sight.push_back(Brain(m, 0)->visionRadius);
+  }
+  // The template makes each level harder than the one before.
+  EXPECT_LT(runSpeeds[0], runSpeeds[1]);
+  EXPECT_LT(runSpeeds[1], runSpeeds[2]);
+  EXPECT_LT(sight[0], sight[1]);
+  EXPECT_LT(sight[1], sight[2]);
+}
+
 TEST(MonsterMatchTest, APractiseMatchHasNoMonster) {
   Match m(1);
   m.Host(3);  // the room's mode 3 is practice
