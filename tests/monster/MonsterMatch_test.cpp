@@ -56,7 +56,8 @@ TEST(MonsterMatchTest, EachDayHasOneMonsterOnEveryClient) {
     EXPECT_EQ(Brain(m, i)->isMaster, i == 0) << i;
   }
   for (int i = 0; i < 2; ++i)
-    EXPECT_FALSE(m.log(i).Contains("no patrol point to pick")) << "started before its points, " << i;
+    EXPECT_FALSE(m.log(i).Contains("no patrol point to pick"))
+        << "started before its points, " << i;
   Object* first = Monsters(m, 0).front();
   m.KillAll({0, 1});
   ASSERT_TRUE(m.UntilNextDay(2));
