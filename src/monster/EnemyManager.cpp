@@ -7,11 +7,6 @@
 
 namespace hollow {
 
-namespace {
-// The brain is found by its registered name, so the spawner does not depend on it.
-constexpr const char* kBrainType = "StupidAI";
-}  // namespace
-
 HOLLOW_TYPE(EnemyManager) {
   t.Field("daySpawnPoints", &EnemyManager::daySpawnPoints)
       .Field("patrolPoints", &EnemyManager::patrolPoints)
@@ -20,7 +15,7 @@ HOLLOW_TYPE(EnemyManager) {
 }
 
 void EnemyManager::CreateEnemy(int32_t day) {
-  if (currentEnemy) DestroyEnemy();
+  DestroyEnemy();
   if (day < 0 || static_cast<size_t>(day) >= daySpawnPoints.size() || !daySpawnPoints[day]) {
     log().Error(describe() + ": no monster spawn point for day index " + std::to_string(day) +
                 "; no monster this day");
@@ -35,16 +30,18 @@ void EnemyManager::CreateEnemy(int32_t day) {
   Object* enemy =
       client.InstantiateRoomObject(session::templates::Enemy, point->position(), point->rotation());
   if (!enemy) return;
+  spawned_ = enemy;
   auto* view = enemy->GetComponent<net::NetView>();
   if (!view) return;
   PV->RPC(session::rpc::SetEnemyStats, net::RpcTarget::AllBuffered, view->viewId);
 }
 
 void EnemyManager::DestroyEnemy() {
-  Component* brain = currentEnemy.get();
-  if (!brain) return;
+  Object* enemy = spawned_.get();
+  if (!enemy && currentEnemy) enemy = currentEnemy->object()->transform()->root()->object();
+  spawned_ = nullptr;
   currentEnemy = nullptr;
-  net::NetClient::Of(*world()).Destroy(brain->object()->transform()->root()->object());
+  if (enemy) net::NetClient::Of(*world()).Destroy(enemy);
 }
 
 void EnemyManager::SetEnemyStats(int32_t viewID) {
@@ -54,23 +51,13 @@ void EnemyManager::SetEnemyStats(int32_t viewID) {
     log().Error("Enemy object not found with the provided viewID.");
     return;
   }
-  const TypeInfo* brainType = TypeInfo::Find(kBrainType);
-  Component* brain = brainType ? view->object()->GetComponent(*brainType) : nullptr;
+  auto* brain = view->object()->GetComponent<StupidAI>();
   if (!brain) {
     log().Error("StupidAI component not found on the enemy object.");
     return;
   }
   currentEnemy = brain;
-  const OperationInfo* initialize = brainType->FindOperation("Initialize");
-  ValueList points;
-  for (const Ref<Transform>& p : patrolPoints) points.emplace_back(Ref<Component>(p.get()));
-  const Value args[] = {Value(std::move(points))};
-  std::string error;
-  if (!initialize || !initialize->invoke(*brain, args, &error)) {
-    log().Error(std::string(kBrainType) + ".Initialize could not take the patrol points" +
-                (error.empty() ? "" : ": " + error));
-    return;
-  }
+  brain->Initialize(patrolPoints);
   log().Info("Enemy stats set successfully.");
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "monster/StupidAI.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/net/NetView.h"
 
@@ -14,8 +15,8 @@ class EnemyManager : public Behaviour {
   HOLLOW_COMPONENT(EnemyManager, Behaviour)
 
  public:
-  /// The brain (class "StupidAI") of the current day's monster; none before the first spawn.
-  Ref<Component> currentEnemy;
+  /// The brain of the current day's monster; none before the first spawn.
+  Ref<StupidAI> currentEnemy;
   std::vector<Ref<Transform>> daySpawnPoints;  ///< where the monster appears; index = day - 1
   std::vector<Ref<Transform>> patrolPoints;    ///< handed to every monster
   Ref<net::NetView> PV;
@@ -27,6 +28,10 @@ class EnemyManager : public Behaviour {
   void DestroyEnemy();
   /// Remote call from the host: the monster of the day is the object of `viewID`.
   void SetEnemyStats(int32_t viewID);
+
+ private:
+  // The host's last spawn: removed by the next one even if no brain was named for it.
+  ObjectRef spawned_;
 };
 
 }  // namespace hollow

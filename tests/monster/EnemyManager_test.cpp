@@ -6,17 +6,16 @@
 namespace hollow::test {
 namespace {
 
-TEST(EnemyManagerTest, AMonsterThatIsNotThereOrHasNoBrainIsReportedEverywhere) {
+TEST(EnemyManagerTest, AMonsterThatIsNotThereIsReportedEverywhere) {
   Match m(2);
   m.Host(1);
   m.Join(1);
   m.Start();
   ASSERT_TRUE(m.UntilGameStarted(1, true));
   m.Run(0.2);
-  // The day's monster has no brain yet: nobody keeps it as the current monster.
   for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(m.log(i).Count("StupidAI component not found on the enemy object."), 1u) << i;
-    EXPECT_FALSE(m.world(i).FindObjectOfType<EnemyManager>()->currentEnemy) << i;
+    EXPECT_TRUE(m.log(i).Contains("Enemy stats set successfully.")) << i;
+    EXPECT_TRUE(m.world(i).FindObjectOfType<EnemyManager>()->currentEnemy) << i;
   }
   {
     World::Scope scope(&m.world(0));
@@ -36,10 +35,13 @@ TEST(EnemyManagerTest, ADayWithoutMonsterSpawnPointSpawnsNoMonster) {
   ASSERT_TRUE(m.UntilGameStarted(0, true));
   World::Scope scope(&m.world(0));
   auto* spawner = m.world(0).FindObjectOfType<EnemyManager>();
+  EXPECT_EQ(m.world(0).FindGameObjectsWithTag("Enemy").size(), 1u);
   spawner->CreateEnemy(5);  // five spawn points: days 0..4
   spawner->CreateEnemy(-1);
   EXPECT_EQ(m.log(0).Count("no monster spawn point for day index"), 2u);
-  EXPECT_EQ(m.world(0).FindGameObjectsWithTag("Enemy").size(), 1u);  // day 1's only
+  m.Run(0.1);
+  // The previous monster goes first, whatever the new spawn finds.
+  EXPECT_EQ(m.world(0).FindGameObjectsWithTag("Enemy").size(), 0u);
 }
 
 }  // namespace

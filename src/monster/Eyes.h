@@ -1,0 +1,44 @@
+#pragma once
+// The chaser's vision cone. Every frame it casts a fan of rays along its object's
+// forward and right directions, rebuilds the cone's flat mesh from where they stop,
+// and starts the chaser's chase when a ray's first hit is the player. The renderer
+// draws named meshes only, so the cone is shown as a fan of thin strips along a
+// share of its rays, each as long as its ray.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/Color.h"
+#include "platform/render/Mesh.h"
+
+namespace hollow {
+
+class EnemyAI;
+
+class Eyes : public Behaviour {
+  HOLLOW_COMPONENT(Eyes, Behaviour)
+
+ public:
+  static constexpr int kDrawnStrips = 24;  ///< strips that show the cone
+
+  Ref<EnemyAI> AI;
+  Color VisionConeMaterial{1, 0.9f, 0.6f, 0.25f};  ///< colour of the drawn cone
+  float VisionRange = 8;
+  float VisionAngle = 90;  ///< degrees in the scene; radians once started
+  int32_t VisionObstructingLayer = 1;
+  int32_t VisionConeResolution = 120;  ///< rays; at least 2
+  Mesh VisionConeMesh;                 ///< vertex 0 the origin, then one per ray
+
+  /// Casts the rays, starts a chase on the player and rebuilds the mesh.
+  void DrawVisionCone();
+
+ protected:
+  void Start() override;
+  void Update() override;
+
+ private:
+  std::vector<ObjectRef> strips_;
+};
+
+}  // namespace hollow
