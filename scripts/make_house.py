@@ -1987,10 +1987,11 @@ def emotes():
             c["argument"] = argument
         return [c]
 
-    buttons = [button("Emote%d" % i, [0, 1], (110 + 190 * i, -80), (170, 90), caption,
+    # A row under the PLAYERS and CHAT buttons of the top corner.
+    buttons = [button("Emote%d" % i, [0, 1], (110 + 190 * i, -190), (170, 90), caption,
                       on_click=call("PlayEmote", i))
                for i, caption in enumerate(["HEY", "SCREAM", "WHIMPER"])]
-    toggle = ui("MuteToggle", [0, 1], position=(680, -80), size=(150, 90), components=[
+    toggle = ui("MuteToggle", [0, 1], position=(680, -190), size=(150, 90), components=[
         image([0.08, 0.07, 0.07, 0.72]), {"type": "Button", "fields": {"onClick": call("changeHear")}}],
         children=[ui("Audible", [0.5, 0.5], size=(150, 90), id=IDS.name("emotesAudible"),
                      components=[text("SOUND ON", 28)]),
