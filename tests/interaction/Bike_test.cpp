@@ -2,6 +2,7 @@
 
 #include "InteractFixture.h"
 #include "interaction/Bike.h"
+#include "interaction/EscapeRide.h"
 #include "interaction/Fuel.h"
 #include "interaction/FuelTank.h"
 #include "session/vocabulary.h"
@@ -50,36 +51,39 @@ std::string BikeLevel() {
         {{{"type", "NetView"}, {"fields", {{"viewId", kTankView}}}},
          {{"type", "Fuel"},
           {"fields", {{"fuelingSpeed", 10}, {"PV", ref("tank")}, {"ımage", ref("fuelBar")}}}}}}});
-  objects.push_back({{"name", "Bike"},
-                     {"id", "bike"},
-                     {"tag", "Interact"},
-                     {"layer", 8},
-                     {"position", {9, 0, -2.6}},
-                     {"components",
-                      {{{"type", "NetView"}, {"fields", {{"viewId", kBikeView}}}},
-                       box({0.8, 1.2, 0.8}),
-                       {{"type", "Animator"}},
-                       {{"type", "AudioSource"}, {"fields", {{"playOnAwake", false}}}},
-                       {{"type", "Bike"},
-                        {"fields",
-                         {{"_UseHand", true},
-                          {"_Classname", "Key"},
-                          {"_UIevents", ref("canvas")},
-                          {"GetOutButton", ref("getOff")},
-                          {"DropButton", ref("dropButton")},
-                          {"bikeParts", partRefs},
-                          {"sitPos", ref("seat")},
-                          {"outPos", ref("out")},
-                          {"PV", ref("bike")},
-                          {"errorText", ref("bikeError")},
-                          {"driveButton", ref("drive")},
-                          {"gasButton", ref("gas")},
-                          {"source", ref("bike")},
-                          {"startEngine", "engine_start"},
-                          {"engineLoop", "engine_loop"},
-                          {"animator", ref("bike")},
-                          {"_fuel", ref("tank")}}}}}},
-                     {"children", parts}});
+  objects.push_back(
+      {{"name", "Bike"},
+       {"id", "bike"},
+       {"tag", "Interact"},
+       {"layer", 8},
+       {"position", {9, 0, -2.6}},
+       {"components",
+        {{{"type", "NetView"}, {"fields", {{"viewId", kBikeView}}}},
+         box({0.8, 1.2, 0.8}),
+         {{"type", "Animator"}},
+         {{"type", "AudioSource"}, {"fields", {{"playOnAwake", false}}}},
+         {{"type", "EscapeRide"},
+          {"fields", {{"animator", ref("bike")}, {"travel", {0, 0, 10}}, {"duration", 1}}}},
+         {{"type", "Bike"},
+          {"fields",
+           {{"_UseHand", true},
+            {"_Classname", "Key"},
+            {"_UIevents", ref("canvas")},
+            {"GetOutButton", ref("getOff")},
+            {"DropButton", ref("dropButton")},
+            {"bikeParts", partRefs},
+            {"sitPos", ref("seat")},
+            {"outPos", ref("out")},
+            {"PV", ref("bike")},
+            {"errorText", ref("bikeError")},
+            {"driveButton", ref("drive")},
+            {"gasButton", ref("gas")},
+            {"source", ref("bike")},
+            {"startEngine", "engine_start"},
+            {"engineLoop", "engine_loop"},
+            {"animator", ref("bike")},
+            {"_fuel", ref("tank")}}}}}},
+       {"children", parts}});
   for (json& o : objects) {
     if (o["name"] != "Canvas") continue;
     o["id"] = "canvas";
@@ -273,10 +277,25 @@ TEST(BikeTest, DrivingStartsTheEngineEverywhereAndTheGasButtonFollowsTwoSecondsL
   EXPECT_FALSE(room.shown(1, "GasButton"));
   room.Run(0.4f);
   ASSERT_TRUE(room.shown(1, "GasButton"));
+  int ended[2] = {0, 0};
+  for (int i = 0; i < 2; ++i)
+    room.bike(i)->GetComponent<EscapeRide>()->onRideEnd.AddListener([&ended, i] { ++ended[i]; });
   room.Click(1, "GasButton");
   room.Run(0.3f);
-  for (int i = 0; i < 2; ++i) EXPECT_TRUE(room.bike(i)->animator->GetTrigger("escape")) << i;
   EXPECT_FALSE(room.shown(1, "GasButton"));
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(room.bike(i)->GetComponent<EscapeRide>()->riding()) << "the escape plays on " << i;
+    EXPECT_EQ(ended[i], 0);
+  }
+  room.Run(1.0f);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(ended[i], 1);
+    EXPECT_NEAR(room.bike(i)->transform()->position().z, -2.6f + 10, 1e-3f);
+    EXPECT_LT(math::Distance(room.character(i, 1)->transform()->position(), kSeat + Vec3(0, 0, 10)),
+              0.05f)
+        << "the rider rides along";
+  }
 }
 
 // Client 0 pours up to 29.5 and stops: everybody, a later joiner too, reads 29.5; only
