@@ -2137,6 +2137,170 @@ def item_spawner(objects):
         "Items": [ref(i) for i in items], "Points": [ref(p) for p in points]}}]
 
 
+# ---- the escapes: the bike and the main door, and the bathroom's toys
+
+BIKE_KEY = "Key"  # the item whose name the bike's key carries
+BIKE_TOOL = "Wrench"  # mends the bike's parts
+CHAIN_TOOL = "Cutter"
+PLANK_TOOL = "Saw"
+FUEL_SPEED = 6  # litres a second poured from the drum; the bike's tank holds 30
+BIKE_HINT = "THE BIKE NEEDS ITS KEY, TWO REPAIRS WITH A WRENCH AND A FULL TANK"
+DOOR_HINT = "CUT THE 3 CHAINS AND THE 2 PLANKS, START THE GENERATOR, THEN OPEN"
+HINT_COLOR = (0.9, 0.8, 0.55)
+
+
+def named(objects, name):
+    """The one object called `name` under `objects`."""
+    found = [o for o in every_object(objects) if o["name"] == name]
+    assert len(found) == 1, "%d objects called %s" % (len(found), name)
+    return found[0]
+
+
+def with_id(o, wanted):
+    o["id"] = IDS.name(wanted)
+    return o["id"]
+
+
+def usable(fields):
+    return {"type": "Interactable", "fields": fields}
+
+
+def screen_hints(objects):
+    """Texts the player reads while aiming at the bike or the main door: what each needs."""
+    hud = find(objects, "Canvas")
+    for name, hint in [("BikeHint", BIKE_HINT), ("MainDoorHint", DOOR_HINT)]:
+        hud["children"].append(ui(name, [0.5, 0.5], position=(0, -230), size=(1500, 60), active=False,
+                                  id=IDS.name(object_id(name)), components=[text(hint, 30, HINT_COLOR)]))
+
+
+def hint_on_aim(fields, hint_id):
+    fields.update({"_InteractWhenEnter": True, "_OnPointerEnter": [show(hint_id)],
+                   "_OnPointerExit": [show(hint_id, False)]})
+    return fields
+
+
+def bike_escape(objects):
+    """The garage's bike: the key in hand, both parts mended with the wrench and a tank
+    filled from the drum (it pours while the player aims at it) let its rider drive and
+    ride out through the garage, which wins the match with finish state 1."""
+    hud = find(objects, "Canvas")
+    drop = find(objects, "Canvas/PlayablePanel/DropButton")
+    drop.setdefault("id", IDS.name("dropButton"))
+    panel = find(objects, "Canvas/PlayablePanel")
+    panel["children"].append(ui("FuelBar", [1, 1], position=(-230, -60), size=(300, 26), components=[
+        image([0.1, 0.09, 0.08, 0.7], raycast=False)], children=[
+            ui("Level", [0, 0.5], pivot=[0, 0.5], position=(0, 0), size=(300, 26), id=IDS.name("fuelLevel"),
+               components=[{"type": "Image", "fields": {"color": [0.8, 0.55, 0.1, 0.9],
+                                                        "raycastTarget": False, "fillAmount": 0}}]),
+            ui("Label", [0.5, 0.5], size=(300, 26), components=[text("FUEL", 22)])]))
+    hud["children"] += [
+        ui("BikeError", [0.5, 0.5], position=(0, 120), size=(1100, 80), active=False,
+           id=IDS.name("bikeError"), components=[text("", 48, (0.85, 0.25, 0.2))]),
+        button("BikeDriveButton", [0.5, 0], (-200, 200), (320, 130), "DRIVE", id=IDS.name("bikeDrive"),
+               active=False, on_click=[call("bike", "Bike", "StartEngine")]),
+        button("BikeGasButton", [0.5, 0], (200, 200), (320, 130), "GAS", id=IDS.name("bikeGas"),
+               active=False, on_click=[call("bike", "Bike", "StartGas")]),
+        button("BikeGetOffButton", [0.5, 0], (0, 360), (300, 110), "GET OFF", id=IDS.name("bikeGetOff"),
+               active=False),
+    ]
+    bike = named(objects, "Bike")
+    with_id(bike, "bike")
+    seat, out = named([bike], "SitPosition"), child(bike, "OutPosition")
+    with_id(seat, "bikeSeat")
+    with_id(out, "bikeOut")
+    tank = named([bike], "BikeTank")
+    with_id(tank, "bikeTank")
+    tank["components"].append({"type": "Fuel", "fields": {
+        "maxFuel": 30, "fuelingSpeed": FUEL_SPEED, "PV": ref("bikeTank"), "ımage": ref("fuelLevel")}})
+    parts = []
+    for part_obj in named([bike], "BikeParts")["children"]:
+        part_id = with_id(part_obj, object_id(part_obj["name"]))
+        part_obj["components"].append(usable({
+            "_Classname": BIKE_TOOL, "_TipText": "It needs mending: a wrench would do.",
+            "_OnInteract": [call(part_id, "Interactable", "CantInteract")]}))
+        parts.append(ref(part_id))
+    bike["components"] += [
+        {"type": "Animator"},
+        {"type": "EscapeRide", "fields": {"animator": ref("bike"), "travel": [0, 0, 14], "duration": 3,
+                                          "onRideEnd": [call("bike", "Bike", "FinishGame")]}},
+        {"type": "Bike", "fields": hint_on_aim({
+            "_UseHand": True, "_Classname": BIKE_KEY, "_UIevents": ref("canvas"),
+            "GetOutButton": ref("bikeGetOff"), "DropButton": ref(drop["id"]), "bikeParts": parts,
+            "sitPos": ref("bikeSeat"), "outPos": ref("bikeOut"), "PV": ref("bike"),
+            "errorText": ref("bikeError"), "driveButton": ref("bikeDrive"), "gasButton": ref("bikeGas"),
+            "source": ref("bike"), "startEngine": "engine", "engineLoop": "engine",
+            "animator": ref("bike"), "_fuel": ref("bikeTank")}, "bikeHint")}]
+    drum = named(objects, "FuelTank")
+    with_id(drum, "fuelDrum")
+    drum["components"] += [
+        {"type": "FuelTank", "fields": {"src": ref("fuelDrum"), "currentFuel": ref("bikeTank")}},
+        usable({"_UseHand": True, "_InteractWhenEnter": True, "_TipText": "",
+                "_OnPointerEnter": [call("fuelDrum", "FuelTank", "SetCurrentFuel", True)],
+                "_OnPointerExit": [call("fuelDrum", "FuelTank", "SetCurrentFuel", False)]})]
+
+
+def main_door_escape(objects):
+    """The front door: its three chains cut with the cutter, its two planks with the saw
+    and the generator started, opening it wins the match with finish state 0. Every use
+    replays on every client, so the door counts alike everywhere."""
+    door = named(objects, "MainDoor")
+    with_id(door, "mainDoor")
+    door.setdefault("components", []).append({"type": "MainDoor", "fields": {"chainCount": 3, "woodCount": 2}})
+    for group, tool, cut, tip in [("Chains", CHAIN_TOOL, "CutChain", "A heavy chain: it needs a cutter."),
+                                  ("Planks", PLANK_TOOL, "CutWood", "Nailed across: a saw would cut it.")]:
+        for piece in child(door, group)["children"]:
+            piece_id = with_id(piece, "mainDoor" + piece["name"])
+            piece["components"].append(usable({"_Classname": tool, "_TipText": tip, "_OnInteract": [
+                call("mainDoor", "MainDoor", cut), call(piece_id, "Interactable", "CantInteract"),
+                show(piece_id, False)]}))
+    leaf = child(child(door, "Hinge"), "Leaf")
+    with_id(leaf, "mainDoorLeaf")
+    leaf["components"].append(usable(hint_on_aim({
+        "_UseHand": True, "_OnInteract": [call("mainDoor", "MainDoor", "OpenDoor")]}, "mainDoorHint")))
+    generator_obj = named(objects, "Generator")
+    gen_id = with_id(generator_obj, "generator")
+    generator_obj["components"].append(usable({
+        "_UseHand": True, "source": ref(gen_id), "openClip": ["engine"], "_OnInteract": [
+            call("mainDoor", "MainDoor", "SetGenerator"),
+            call("electricity", "ElectricManager", "SetElectric", True),
+            call(gen_id, "Interactable", "PlayOpeningSound"), call(gen_id, "Interactable", "CantInteract")]}))
+
+
+def bathroom(objects):
+    """The toilet explodes 3 seconds after it is flushed, for everybody; the mirror
+    shatters when it is touched."""
+    toilet_obj = named(objects, "Toilet")
+    toilet_id = with_id(toilet_obj, "toilet")
+    normal = child(toilet_obj, "Normal")
+    wreck = child(toilet_obj, "Explosion")
+    with_id(normal, "toiletNormal")
+    with_id(wreck, "toiletWreck")
+    toilet_obj["components"] += [
+        {"type": "Toilet", "fields": {
+            "PV": ref(toilet_id), "Explosion": [ref("toiletWreck")], "Normal": [ref("toiletNormal")],
+            "OnExplosionEvent": [show("toiletNormal", False), show("toiletWreck")],
+            "source": ref(toilet_id), "clip": "explosion"}},
+        usable({"_UseHand": True, "_OnInteract": [call(toilet_id, "Toilet", "StartFireVoid"),
+                                                  call(toilet_id, "Interactable", "CantInteract")]})]
+    mirror_obj = named(objects, "Mirror")
+    mirror_id = with_id(mirror_obj, "mirror")
+    shards = []
+    for shard in child(mirror_obj, "Shards")["children"]:
+        shards.append(ref(with_id(shard, "mirror" + shard["name"]), "Rigidbody"))
+    mirror_obj["components"] += [
+        {"type": "Mirror", "fields": {"allParts": shards}},
+        usable({"_UseHand": True, "_OnInteract": [call(mirror_id, "Mirror", "Broke"),
+                                                  call(mirror_id, "Interactable", "CantInteract")]})]
+
+
+def puzzle_start_button(objects):
+    """The pedestal's button starts the puzzle (on every client, as any use does; only
+    the presser's cubes take hits)."""
+    start = named(objects, "StartButton")
+    start["components"].append(usable({"_UseHand": True, "_OnInteract": [
+        call("puzzle", "PuzzleMemory", "StartGame")]}))
+
+
 def navigation_surface(objects):
     """Bake settings for the monster's agent: slim enough (0.3 m) for the 1 m doorways and
     short enough (1.9 m) for their 2.2 m lintels."""
@@ -2174,6 +2338,11 @@ def scene():
     navigation_surface(objects)
     objects.append(canvas())
     leave_button(objects)
+    screen_hints(objects)
+    bike_escape(objects)
+    main_door_escape(objects)
+    bathroom(objects)
+    puzzle_start_button(objects)
     objects.append(level_triggers())
     objects.append(emotes())
     return {"objects": objects}

@@ -94,7 +94,7 @@ Routine PuzzleMemory::Game() {
   finish = true;
   // Solved for good: no cube can fail it any more.
   for (const auto& cube : Cubes)
-    if (PuzzleMemorycubes* c = cube.get()) c->SetCanInteract(false);
+    if (PuzzleMemorycubes* c = cube.get()) c->setCanInteract(false);
   winevent.Invoke();
   log().Info("WİN");
 }
@@ -104,7 +104,7 @@ void PuzzleMemory::ClearCubes() {
     PuzzleMemorycubes* c = cube.get();
     if (!c) continue;
     c->Clear();
-    c->SetCanInteract(true);
+    c->setCanInteract(true);
     if (lightbake) lightbake->NormalLight();
   }
 }
@@ -131,7 +131,7 @@ void PuzzleMemory::CancelGame() {
     PuzzleMemorycubes* c = cube.get();
     if (!c) continue;
     c->Red();
-    c->SetCanInteract(false);
+    c->setCanInteract(false);
     if (lightbake) lightbake->RedLight();
   }
 }

@@ -22,7 +22,7 @@ HOLLOW_TYPE(PuzzleMemorycubes) {
 
 void PuzzleMemorycubes::SETCUBE(PuzzleMemory* _puzzle) {
   puzzle = _puzzle;
-  useHand_ = true;
+  setUseHand(true);
   anim = GetComponent<Animator>();
 }
 
@@ -48,7 +48,7 @@ void PuzzleMemorycubes::Highlight() {
         lit.end());
   }
   Show(GreenMat);
-  canInteract_ = false;
+  setCanInteract(false);
 }
 
 void PuzzleMemorycubes::Clear() {

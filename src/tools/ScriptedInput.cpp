@@ -17,6 +17,7 @@
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/EventTrigger.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/UIRect.h"
@@ -419,13 +420,26 @@ void ScriptedInput::Warn(const ScriptedCommand& c, const std::string& what) {
 }
 
 void ScriptedInput::Click(const ScriptedCommand& c) {
-  Object* o = world_.Find(c.target);
+  Object* o = FindObject(world_, c.target);
   auto* button = o ? o->GetComponent<Button>() : nullptr;
-  if (!button) {
+  if (button) {
+    if (!button->Click()) Warn(c, "\"" + c.target + "\" cannot be clicked now");
+    return;
+  }
+  // A press-and-hold area (InteractButton) listens for the finger itself: put one
+  // down and lift it again.
+  auto* trigger = o ? o->GetComponent<EventTrigger>() : nullptr;
+  if (!trigger) {
     Warn(c, "no button \"" + c.target + "\" on the screen; click skipped");
     return;
   }
-  if (!button->Click()) Warn(c, "\"" + c.target + "\" cannot be clicked now");
+  if (!o->activeInHierarchy() || !trigger->enabled()) {
+    Warn(c, "\"" + c.target + "\" cannot be clicked now");
+    return;
+  }
+  PointerEventData finger;
+  trigger->OnPointer(PointerEvent::Down, finger);
+  trigger->OnPointer(PointerEvent::Up, finger);
 }
 
 void ScriptedInput::Look(const ScriptedCommand& c) {

@@ -177,8 +177,11 @@ inline void PressInteract(World& w) {
 /// Clients in one room in the interaction level, each with its own character.
 class InteractRoom {
  public:
-  explicit InteractRoom(int clients, int joined = -1) : total_(clients) {
+  /// `level` replaces the interaction level (a test's own additions to it).
+  explicit InteractRoom(int clients, int joined = -1, const std::string& level = {})
+      : total_(clients) {
     WriteInteractContent(content_);
+    if (!level.empty()) content_.Write("scenes/Level.json", level);
     net_ = std::make_unique<sim::SimNetwork>(clients, content_.path());
     if (joined < 0) joined = clients;
     EXPECT_TRUE(net_->CreateRoom(0, "r"));
