@@ -2308,6 +2308,52 @@ def navigation_surface(objects):
         "agentRadius": 0.3, "agentHeight": 1.9, "cellSize": 0.15}}]))
 
 
+# ---- the garage's chaser
+
+
+# Round the bike, clear of the workbench and the fuel tank.
+CHASER_POINTS = [(13.2, GROUND, -6.9), (19.0, GROUND, -6.9), (19.0, GROUND, -1.6),
+                 (13.2, GROUND, -0.6)]
+
+
+def garage_chaser(objects):
+    """A shadow that keeps watch over the bike: it walks round it and runs at whoever it
+    sees, taunts and backs off. Each client has its own, after its own character."""
+    points = [marker("ChaserPoint%d" % k, p, id="chaser_point%d" % k)
+              for k, p in enumerate(CHASER_POINTS)]
+    dark = [0.02, 0.018, 0.02]
+    glow = [0.9, 0.75, 0.35]
+    body = obj("Body", children=[
+        part("Legs", [0, 0.5, 0], [0.36, 1.0, 0.22], dark, static=False),
+        part("Torso", [0, 1.3, 0], [0.44, 0.8, 0.26], dark, static=False),
+        part("Head", [0, 1.95, 0.04], [0.26, 0.3, 0.26], dark, mesh="sphere", static=False),
+        part("EyeLeft", [-0.06, 1.99, 0.17], [0.045, 0.03, 0.03], [0.9, 0.85, 0.6],
+             mesh="sphere", static=False, emission=glow, shadows=False),
+        part("EyeRight", [0.06, 1.99, 0.17], [0.045, 0.03, 0.03], [0.9, 0.85, 0.6],
+             mesh="sphere", static=False, emission=glow, shadows=False)])
+    # The cone's rays start ahead of the body, so they never meet the chaser itself.
+    eyes = obj("Eyes", [0, 1.6, 0.3], id=IDS.name("chaser_eyes"), components=[
+        {"type": "Eyes", "fields": {"AI": ref("chaser", "EnemyAI"), "VisionRange": 7,
+                                    "VisionAngle": 80, "VisionConeResolution": 60}}])
+    chaser = obj("GarageChaser", CHASER_POINTS[0], 90, id=IDS.name("chaser"), children=[body, eyes],
+                 components=[
+        {"type": "NavMeshAgent", "fields": {"speed": 3.2, "angularSpeed": 240,
+                                            "acceleration": 10, "stoppingDistance": 0.6}},
+        {"type": "AudioSource", "fields": {"volume": 0.8, "playOnAwake": False,
+                                           "spatialBlend": 1, "maxDistance": 15}},
+        {"type": "Animator", "fields": {"controller": "Enemy"}},
+        {"type": "EnemyAI", "fields": {
+            "Agent": ref("chaser", "NavMeshAgent"), "anim": ref("chaser", "Animator"),
+            "Targets": [ref("chaser_point%d" % k) for k in range(len(points))],
+            "src": ref("chaser", "AudioSource"), "clips": ["footstep"],
+            "Eyes": ref("chaser_eyes"), "_MaxChaseDist": 14, "_ChaseDelay": 6}},
+        {"type": "NavmeshAnimator", "fields": {
+            "agent": ref("chaser", "NavMeshAgent"), "animator": ref("chaser", "Animator"),
+            "clip": ["footstep"], "source": ref("chaser", "AudioSource")}}])
+    objects.append(obj("GarageChaserPoints", children=points))
+    objects.append(chaser)
+
+
 # ---- the whole scene
 
 
@@ -2345,6 +2391,7 @@ def scene():
     puzzle_start_button(objects)
     objects.append(level_triggers())
     objects.append(emotes())
+    garage_chaser(objects)
     return {"objects": objects}
 
 

@@ -1,6 +1,8 @@
 #include "monster/EnemyAI.h"
 
 #include "platform/engine/World.h"
+#include "player/PlayerController.h"
+#include "session/PlayerManager.h"
 
 namespace hollow {
 
@@ -29,7 +31,20 @@ void EnemyAI::Start() {
   if (Agent) Agent->SetDestination(Targets[i]->position());
 }
 
+void EnemyAI::FindPlayer() {
+  if (Player) return;
+  PlayerManager* director = PlayerManager::instance;
+  if (PlayerController* local = director ? director->CurrentPlayerController.get() : nullptr) {
+    Player = local->object();
+    return;
+  }
+  if (reportedNoPlayer_) return;
+  reportedNoPlayer_ = true;
+  log().Info(describe() + ": no local character yet; the chaser waits for one");
+}
+
 void EnemyAI::Update() {
+  FindPlayer();
   if (Object* eyes = Eyes.get()) eyes->SetActive(!_isChasing && _CanChase);
   NavMeshAgent* agent = Agent.get();
   if (!agent) return;

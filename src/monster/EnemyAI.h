@@ -1,7 +1,8 @@
 #pragma once
 // A small local chaser: walks a loop of waypoints; when its vision cone (Eyes) catches
 // the player it runs after them until they are too far or reached, then taunts and
-// cools down with its cone hidden. No network traffic: one client's scene only.
+// cools down with its cone hidden. No network traffic: one client's scene only, where
+// it chases that client's own character.
 
 #include <cstdint>
 #include <random>
@@ -26,8 +27,8 @@ class EnemyAI : public Behaviour {
   std::vector<Ref<Transform>> Targets;
   Ref<AudioSource> src;
   std::vector<std::string> clips;
-  ObjectRef Eyes;  ///< carries the vision cone
-  ObjectRef Player;
+  ObjectRef Eyes;    ///< carries the vision cone
+  ObjectRef Player;  ///< empty in a scene: the local character once it exists
   int32_t i = 0;
   float _MaxChaseDist = 20;  ///< remaining path distance beyond which the chase is given up
   bool _isChasing = false;
@@ -47,7 +48,11 @@ class EnemyAI : public Behaviour {
   void Update() override;
 
  private:
+  /// Fills an empty `Player` with the local character of the match.
+  void FindPlayer();
+
   bool taunting_ = false;
+  bool reportedNoPlayer_ = false;
   std::minstd_rand random_{std::random_device{}()};
 };
 

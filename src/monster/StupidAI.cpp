@@ -14,6 +14,7 @@
 #include "player/PlayerController.h"
 #include "player/PlayerVisual.h"
 #include "session/PlayerManager.h"
+#include "session/vocabulary.h"
 
 namespace hollow {
 
@@ -68,7 +69,8 @@ HOLLOW_TYPE(StupidAI) {
       .Operation("OnHeardSound", &StupidAI::OnHeardSound)
       .Operation("SetNextDestination", &StupidAI::SetNextDestination)
       .Operation("PlayFootstepSound", &StupidAI::PlayFootstepSound)
-      .Operation("UseCurrentSettings", &StupidAI::UseCurrentSettings);
+      .Operation("UseCurrentSettings", &StupidAI::UseCurrentSettings)
+      .Rpc(session::rpc::KillHider.data(), &StupidAI::KillHider, RpcSender::Master);
 }
 
 // ---- lifecycle
@@ -324,7 +326,15 @@ void StupidAI::HandleGoingToHide() {
   if (aiState != AIState::GoingToHide) return;
   if (navMeshAgent) navMeshAgent->SetDestination(targetPosition);
   if (!(math::Distance(transform()->position(), targetPosition) < kHideKillDistance)) return;
-  if (PlayerController* tracked = playerController.get()) Kill(tracked->object());
+  if (PlayerController* tracked = playerController.get()) {
+    Object* hider = tracked->object();
+    Kill(hider);
+    // A guest's hider is only a copy here: its own client carries out the death.
+    auto* hiderView = hider->GetComponent<net::NetView>();
+    auto* view = GetComponent<net::NetView>();
+    if (hiderView && !hiderView->isMine() && view && view->viewId > 0)
+      view->RPC(session::rpc::KillHider, net::RpcTarget::All, hiderView->viewId);
+  }
   aiState = AIState::Waiting;
   StartRoutine(WaitAndPatrol());
 }
@@ -393,10 +403,27 @@ void StupidAI::Kill(Object* player) {
   if (!player) return;
   auto* view = player->GetComponent<net::NetView>();
   if (!view || !view->isMine()) return;
+  Die(player);
+}
+
+void StupidAI::Die(Object* player) {
   if (auto* visual = player->GetComponent<PlayerVisual>())
     visual->DeadCall(1);
   else
     log().Warning(describe() + ": " + player->name() + " has no PlayerVisual to die with");
+}
+
+void StupidAI::KillHider(int32_t viewId) {
+  net::NetView* view = net::NetClient::Of(*world()).GetView(viewId);
+  if (!view || !view->isMine()) return;  // another client's character
+  Object* player = view->object();
+  if (!player->CompareTag(kPlayerTag)) {
+    log().Warning(describe() + ": \"KillHider\" names " + player->name() +
+                  ", which is no player; skipped");
+    return;
+  }
+  log().Info("ded");
+  Die(player);
 }
 
 Routine StupidAI::LockWaitTime(float seconds) {

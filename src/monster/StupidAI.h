@@ -126,6 +126,9 @@ class StupidAI : public Behaviour, public net::NetCallbacks {
   // ---- kills
   /// Kills `player` if this client owns it (death kind 1) and locks for kLockSeconds.
   void Kill(Object* player);
+  /// Host to every client: the character of view `viewId` was caught in its hiding
+  /// place; the client that owns it kills it there (death kind 1).
+  void KillHider(int32_t viewId);
   Routine LockWaitTime(float seconds);
   Routine WaitAndPatrol();
 
@@ -150,6 +153,8 @@ class StupidAI : public Behaviour, public net::NetCallbacks {
   void OnDestroy() override;
 
  private:
+  /// Death kind 1 of this client's own `player`.
+  void Die(Object* player);
   void HandleStateLogic();
   /// Every client: the local player's m_enemySeePlayer from this copy's sight test.
   void WatchLocalPlayer();

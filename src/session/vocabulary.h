@@ -91,6 +91,7 @@ inline constexpr std::string_view SetTakeRPC = "SetTakeRPC";
 inline constexpr std::string_view SetDropRPC = "SetDropRPC";
 inline constexpr std::string_view DestroyItem = "DestroyItem";
 inline constexpr std::string_view SetEnemyStats = "SetEnemyStats";
+inline constexpr std::string_view KillHider = "KillHider";
 inline constexpr std::string_view GetMessage = "GetMessage";
 inline constexpr std::string_view ShowLoadingScreen = "ShowLoadingScreen";
 }  // namespace rpc
@@ -104,7 +105,7 @@ struct RemoteCall {
                      ///< the host's
 };
 
-inline constexpr std::array<RemoteCall, 23> kRemoteCalls = {{
+inline constexpr std::array<RemoteCall, 24> kRemoteCalls = {{
     {rpc::UpdateCurrentDay, "PlayerManager", RpcSender::Master},
     {rpc::StopCinematic, "PlayerManager", RpcSender::Master},
     {rpc::CreatePlayers, "PlayerManager", RpcSender::Master},
@@ -126,6 +127,7 @@ inline constexpr std::array<RemoteCall, 23> kRemoteCalls = {{
     {rpc::SetDropRPC, "TakeableBase", RpcSender::Holder},
     {rpc::DestroyItem, "TakeableBase", RpcSender::Holder},
     {rpc::SetEnemyStats, "EnemyManager", RpcSender::Master},
+    {rpc::KillHider, "StupidAI", RpcSender::Master},
     {rpc::GetMessage, "ChatManager", RpcSender::Anyone},
     {rpc::ShowLoadingScreen, "NetworkServer", RpcSender::Master},
 }};

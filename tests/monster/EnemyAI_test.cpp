@@ -10,6 +10,8 @@
 #include "platform/nav/NavWorld.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
+#include "player/PlayerController.h"
+#include "session/PlayerManager.h"
 
 namespace hollow::test {
 namespace {
@@ -122,6 +124,26 @@ TEST_F(Chaser, ReachingThePlayerTauntsOnceThenCoolsDownBlind) {
   Frames(static_cast<int>(1.5f / kFrame));
   EXPECT_TRUE(ai->_CanChase);
   EXPECT_TRUE(ai->Eyes->activeSelf());
+}
+
+// A chaser placed in a scene has no player to point at: it takes the local
+// character once the match has made one, and chases it.
+TEST_F(Chaser, AnEmptyPlayerBecomesTheLocalCharacterOnceThereIsOne) {
+  World::Scope scope(&world);
+  ai->Player = nullptr;
+  player->transform()->setPosition({0, 1, 6});
+  PlayerManager* director = world.CreateObject("Director")->AddComponent<PlayerManager>();
+  Frames(3);
+  EXPECT_FALSE(ai->Player);
+  EXPECT_EQ(world.log().Count("no local character yet"), 1u);  // once, not every frame
+  auto* local = player->AddComponent<PlayerController>();
+  director->CurrentPlayerController = local;
+  Frames(2);
+  EXPECT_EQ(ai->Player.get(), player);
+  ASSERT_TRUE(ai->_isChasing);
+  Frames(1);
+  EXPECT_NEAR(agent->destination().z, 6, 0.5f);
+  EXPECT_EQ(world.log().Count("no local character yet"), 1u);
 }
 
 TEST(NavmeshAnimatorTest, TheDirectionSteps) {

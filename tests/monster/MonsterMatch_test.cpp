@@ -206,6 +206,65 @@ TEST(MonsterMatchTest, TouchingTheMonsterKillsTheGuestOnItsOwnClient) {
   EXPECT_EQ(m.log(0).Count("ded2"), 1u);
 }
 
+TEST(MonsterMatchTest, AGuestCaughtInItsHidingPlaceDiesOnItsOwnClient) {
+  Match m(2);
+  m.Host(1);
+  m.Join(1);
+  m.Start();
+  ASSERT_TRUE(m.UntilDayStarts(1));
+  m.Run(0.2);
+  Floor(m, 0);
+  Floor(m, 1);
+  ASSERT_TRUE(m.UntilGameStarted(1, true));
+  m.Run(0.5);
+  Object* guestCharacter = m.OwnCharacter(1);
+  Object* hostCharacter = m.OwnCharacter(0);
+  ASSERT_TRUE(guestCharacter && hostCharacter);
+  StupidAI* host = Brain(m, 0);
+  ASSERT_TRUE(host);
+  int32_t guestView = guestCharacter->GetComponent<net::NetView>()->viewId;
+  Object* copy = nullptr;  // the host's copy of the guest's character
+  for (PlayerController* c : m.world(0).FindObjectsOfType<PlayerController>())
+    if (c->GetComponent<net::NetView>()->viewId == guestView) copy = c->object();
+  ASSERT_TRUE(copy);
+  // The host's monster followed the guest to a hiding place and stands at its exit.
+  {
+    World::Scope scope(&m.world(0));
+    host->playerController = copy->GetComponent<PlayerController>();
+    host->targetPosition = host->transform()->position();
+    host->aiState = AIState::GoingToHide;
+  }
+  m.Run(1);
+  EXPECT_TRUE(guestCharacter->GetComponent<PlayerVisual>()->dead());
+  EXPECT_TRUE(guestCharacter->GetComponent<PlayerController>()->lockedByDying);
+  EXPECT_EQ(m.IsLive(0, 1), std::optional<bool>(false));
+  EXPECT_FALSE(hostCharacter->GetComponent<PlayerVisual>()->dead());
+  EXPECT_EQ(host->aiState, AIState::Waiting);
+}
+
+TEST(MonsterMatchTest, OnlyTheHostsMonsterKillsAHider) {
+  Match m(2);
+  m.Host(1);
+  m.Join(1);
+  m.Start();
+  ASSERT_TRUE(m.UntilGameStarted(1, true));
+  m.Run(0.5);
+  Object* hostCharacter = m.OwnCharacter(0);
+  ASSERT_TRUE(hostCharacter);
+  int32_t hostView = hostCharacter->GetComponent<net::NetView>()->viewId;
+  StupidAI* guestCopy = Brain(m, 1);
+  ASSERT_TRUE(guestCopy);
+  {
+    World::Scope scope(&m.world(1));
+    guestCopy->GetComponent<net::NetView>()->RPC(session::rpc::KillHider, net::RpcTarget::All,
+                                                 hostView);
+  }
+  m.Run(0.5);
+  EXPECT_FALSE(hostCharacter->GetComponent<PlayerVisual>()->dead());
+  EXPECT_TRUE(m.log(0).Contains("RPC \"KillHider\" on "));
+  EXPECT_TRUE(m.log(0).Contains("only the host may send it"));
+}
+
 TEST(MonsterMatchTest, AClosedDoorAheadStopsTheMonsterTwoSecondsThenItOpensItAndGoesOn) {
   Match m(1);
   m.Host(1);
