@@ -12,6 +12,7 @@
 #include "platform/ui/UISystem.h"
 #include "player/PlayerController.h"
 #include "session/PlayerManager.h"
+#include "sim/OfflinePractice.h"
 
 namespace hollow::test {
 namespace {
@@ -23,18 +24,7 @@ namespace {
 class HouseRunTest : public ::testing::Test {
  protected:
   HouseRunTest() {
-    net::NetClient& c = net::NetClient::Of(world);
-    c.SetNickname("Ayla");
-    c.SetOfflineMode(true);
-    net::RoomOptions options;
-    options.maxPlayers = 1;
-    options.customProperties = {{"map", Value(0)},
-                                {"password", Value("")},
-                                {"private", Value(false)},
-                                {"GameStarted", Value(false)},
-                                {"mode", Value(3)}};
-    c.CreateRoom("practice", std::move(options));
-    c.LoadLevel(world.scenes().IndexOf("House"));
+    EXPECT_TRUE(sim::StartPractice(world, "House"));
     UISystem::Of(world);  // the screen's pointer routing, as a window has it
     world.Step(0);
   }

@@ -5,8 +5,9 @@
 #include "PlayerFixture.h"
 #include "platform/net/NetClient.h"
 #include "session/PlayerManager.h"
-#include "tools/ScriptedInput.h"
 #include "session/vocabulary.h"
+#include "sim/OfflinePractice.h"
+#include "tools/ScriptedInput.h"
 
 namespace hollow::test {
 namespace {
@@ -41,18 +42,7 @@ TEST(ScriptedRunTest, TheScriptWalksCrouchesAndRunsTheCharacterAndTheReportTells
 class TestMapTest : public ::testing::Test {
  protected:
   TestMapTest() {
-    net::NetClient& c = net::NetClient::Of(world);
-    c.SetNickname("Ayla");
-    c.SetOfflineMode(true);
-    net::RoomOptions options;
-    options.maxPlayers = 1;
-    options.customProperties = {{"map", Value(0)},
-                                {"password", Value("")},
-                                {"private", Value(false)},
-                                {"GameStarted", Value(false)},
-                                {"mode", Value(3)}};
-    c.CreateRoom("practice", std::move(options));
-    c.LoadLevel(world.scenes().IndexOf("TestMap"));
+    EXPECT_TRUE(sim::StartPractice(world, "TestMap"));
     world.Step(0);
   }
   PlayerController* Character(float seconds = 15) {

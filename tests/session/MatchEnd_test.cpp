@@ -9,6 +9,7 @@
 #include "player/PlayerController.h"
 #include "player/PlayerVisual.h"
 #include "session/MatchFixture.h"
+#include "sim/OfflinePractice.h"
 
 namespace hollow::test {
 
@@ -308,19 +309,8 @@ namespace {
 TEST(HouseMatchEndTest, FiveDaysOfDeathsLoseTheMatchAndTheCountdownTakesThePlayerToTheMenu) {
   World world{WorldOptions{"house", "", ""}};
   World::Scope scope(&world);
-  net::NetClient& c = net::NetClient::Of(world);
-  c.SetNickname("Ayla");
-  c.SetOfflineMode(true);
-  net::RoomOptions options;
-  options.maxPlayers = 1;
-  options.customProperties = {{"map", Value(0)},
-                              {"password", Value("")},
-                              {"private", Value(false)},
-                              {"GameStarted", Value(false)},
-                              {"mode", Value(3)}};
-  ASSERT_TRUE(c.CreateRoom("practice", std::move(options)));
+  ASSERT_TRUE(sim::StartPractice(world, "House"));
   const int house = world.scenes().IndexOf("House");
-  c.LoadLevel(house);
   world.Step(0);
   auto until = [&](const std::function<bool()>& done, double seconds) {
     for (double t = 0; t < seconds; t += 0.05) {
@@ -367,7 +357,8 @@ TEST(HouseMatchEndTest, FiveDaysOfDeathsLoseTheMatchAndTheCountdownTakesThePlaye
   ASSERT_TRUE(until([&] { return countdown->text == Countdown(1); }, 15));
   EXPECT_EQ(world.scenes().activeSceneIndex(), house);
   ASSERT_TRUE(until([&] { return world.scenes().activeSceneIndex() == kMenu; }, 1.5));
-  EXPECT_TRUE(c.inRoom()) << "back in the room's view, ready for the next match";
+  EXPECT_TRUE(net::NetClient::Of(world).inRoom())
+      << "back in the room's view, ready for the next match";
   EXPECT_EQ(world.log().Count("Crateplayer Corontina"), 5u);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/net/NetClient.h"
 #include "player/PlayerController.h"
 #include "session/PlayerManager.h"
+#include "sim/OfflinePractice.h"
 #include "tools/ScriptedInput.h"
 #include "ui/FixedTouchField.h"
 
@@ -26,18 +27,7 @@ class HouseRun {
 
   explicit HouseRun(const std::string& script) {
     NavWorld::Of(world);
-    net::NetClient& c = net::NetClient::Of(world);
-    c.SetNickname("Ayla");
-    c.SetOfflineMode(true);
-    net::RoomOptions options;
-    options.maxPlayers = 1;
-    options.customProperties = {{"map", Value(0)},
-                                {"password", Value("")},
-                                {"private", Value(false)},
-                                {"GameStarted", Value(false)},
-                                {"mode", Value(3)}};
-    c.CreateRoom("practice", std::move(options));
-    c.LoadLevel(world.scenes().IndexOf("House"));
+    EXPECT_TRUE(sim::StartPractice(world, "House"));
     std::string error;
     auto commands = ScriptedInput::Parse(script, error);
     EXPECT_TRUE(commands) << error;
