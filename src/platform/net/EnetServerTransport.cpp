@@ -16,6 +16,10 @@ PeerId IdOf(const ENetPeer* peer) {
 /// Events handled per poll, so one flooding peer cannot keep the loop in here.
 constexpr int kEventsPerPoll = 20000;
 
+/// ENet walks its whole peer table on every pass; the table it sees stays this far
+/// above the highest slot in use (ENet fills the lowest free slot first).
+constexpr size_t kSpareSlots = 128;
+
 std::string AddressOf(const ENetPeer* peer) {
   char text[64] = {};
   if (enet_address_get_host_ip(&peer->address, text, sizeof text) != 0) return {};
@@ -36,14 +40,30 @@ void EnetServerTransport::Release(Sent& sent) {
 
 size_t EnetServerTransport::QueuedBytes(PeerId peer) const {
   auto it = sent_.find(peer);
-  return it == sent_.end() ? 0 : it->second.bytes;
+  if (it == sent_.end()) return 0;
+  // What ENet acknowledged since the last look: only asked about peers being sent to,
+  // so no pass over every peer is needed.
+  Release(it->second);
+  return it->second.bytes;
 }
 
-void EnetServerTransport::ReleaseAll() {
-  // Acknowledgements are only read while the host is serviced, so after each poll.
-  for (auto& [id, sent] : sent_) Release(sent);
+void EnetServerTransport::ReleaseRetired() {
   for (auto& sent : retired_) Release(sent);
   std::erase_if(retired_, [](const Sent& s) { return s.packets.empty(); });
+}
+
+void EnetServerTransport::SizePeerTable() {
+  size_t& seen = host_->peerCount;
+  if (seen < capacity_ &&
+      host_->peers[seen - std::min(kSpareSlots, seen)].state != ENET_PEER_STATE_DISCONNECTED)
+    seen = std::min(capacity_, seen * 2);
+  // Shrinking walks down from the top, so only now and then.
+  if (NowSeconds() - lastShrink_ < 1) return;
+  lastShrink_ = NowSeconds();
+  size_t top = seen;
+  while (top > 0 && host_->peers[top - 1].state == ENET_PEER_STATE_DISCONNECTED) --top;
+  // Halves only when well clear of the slots in use, so it does not swing back and forth.
+  if (seen > 2 * kSpareSlots && top + 2 * kSpareSlots <= seen / 2) seen /= 2;
 }
 
 void EnetServerTransport::Retire(PeerId peer) {
@@ -79,7 +99,10 @@ std::unique_ptr<EnetServerTransport> EnetServerTransport::Listen(const EnetServe
   ENetAddress bound{};
   uint16_t port = options.port;
   if (enet_socket_get_address(host->socket, &bound) == 0) port = bound.port;
-  return std::unique_ptr<EnetServerTransport>(new EnetServerTransport(host, port));
+  auto transport = std::unique_ptr<EnetServerTransport>(new EnetServerTransport(host, port));
+  transport->capacity_ = host->peerCount;
+  host->peerCount = std::min(host->peerCount, 2 * kSpareSlots);
+  return transport;
 }
 
 EnetServerTransport::~EnetServerTransport() {
@@ -96,6 +119,7 @@ EnetServerTransport::~EnetServerTransport() {
       enet_packet_destroy(ev.packet);
   }
   // ENet drops its references as it destroys the host; ours go after.
+  host_->peerCount = capacity_;
   enet_host_destroy(host_);
   auto drop = [](Sent& sent) {
     for (ENetPacket* packet : sent.packets)
@@ -109,6 +133,7 @@ void EnetServerTransport::Poll(int timeoutMs, std::vector<TransportEvent>& out) 
   ENetEvent ev;
   int wait = std::max(timeoutMs, 0);
   for (int n = 0; n < kEventsPerPoll; ++n) {
+    SizePeerTable();
     if (enet_host_service(host_, &ev, static_cast<enet_uint32>(wait)) <= 0) break;
     wait = 0;
     switch (ev.type) {
@@ -145,7 +170,7 @@ void EnetServerTransport::Poll(int timeoutMs, std::vector<TransportEvent>& out) 
         break;
     }
   }
-  ReleaseAll();
+  ReleaseRetired();
 }
 
 void EnetServerTransport::Send(PeerId peer, Channel channel, std::span<const uint8_t> bytes) {
@@ -160,6 +185,7 @@ void EnetServerTransport::Send(PeerId peer, Channel channel, std::span<const uin
     return;
   }
   Sent& sent = sent_[peer];
+  Release(sent);
   ++packet->referenceCount;
   sent.packets.push_back(packet);
   sent.bytes += packet->dataLength;

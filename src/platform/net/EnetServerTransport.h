@@ -56,8 +56,10 @@ class EnetServerTransport final : public ServerTransport {
     size_t bytes = 0;
   };
   /// Lets go of the packets ENet is done with, counting down what the peer holds.
-  void Release(Sent& sent);
-  void ReleaseAll();
+  static void Release(Sent& sent);
+  void ReleaseRetired();
+  /// Keeps the part of the peer table ENet walks near the slots in use.
+  void SizePeerTable();
   /// The peer is gone: its packets are let go as ENet finishes with them.
   void Retire(PeerId peer);
 
@@ -67,7 +69,10 @@ class EnetServerTransport final : public ServerTransport {
   uint16_t port_;
   PeerId nextPeer_ = 1;
   std::unordered_map<PeerId, _ENetPeer*> peers_;
-  std::unordered_map<PeerId, Sent> sent_;
+  size_t capacity_ = 0;  ///< peer slots ENet allocated
+  double lastShrink_ = 0;
+  /// Mutable: asking what a peer holds lets go of what ENet is done with.
+  mutable std::unordered_map<PeerId, Sent> sent_;
   std::vector<Sent> retired_;
 };
 

@@ -161,6 +161,7 @@ void RoomService::OnPeerConnected(PeerId peer, std::string_view address) {
   p->sendTokens = limits.sendBurstBytes;
   p->sendRefilledAt = now_;
   peers_.emplace(peer, std::move(p));
+  helloDue_.push_back({now_ + limits.helloTimeout, peer});
 }
 
 void RoomService::OnPeerDisconnected(PeerId peer) {
@@ -292,17 +293,26 @@ void RoomService::OnReceive(PeerId peer, Channel, std::span<const uint8_t> bytes
 
 void RoomService::Update(double nowSeconds) {
   now_ = nowSeconds;
-  std::vector<PeerId> late;
-  for (const auto& [id, p] : peers_)
-    if (!p->hello && now_ - p->connectedAt > config_.limits.helloTimeout) late.push_back(id);
-  for (PeerId id : late) Kick(id, DisconnectCause::HelloTimeout, "connected without saying hello");
+  // Peers connect in clock order, so the first entry is the next one due.
+  while (!helloDue_.empty() && now_ > helloDue_.front().first) {
+    PeerId id = helloDue_.front().second;
+    helloDue_.pop_front();
+    auto it = peers_.find(id);
+    if (it != peers_.end() && !it->second->hello)
+      Kick(id, DisconnectCause::HelloTimeout, "connected without saying hello");
+  }
   if (lobbyDirty_ && now_ - lastLobbyUpdate_ >= config_.limits.lobbyUpdateInterval) {
     lobbyDirty_ = false;
     lastLobbyUpdate_ = now_;
     SendLobbyUpdate();
   }
-  for (auto& [id, p] : peers_)
-    if (!p->outbox.empty()) Drain(*p);
+  // Only the peers whose pacing holds something back; Drain may kick none of them.
+  std::erase_if(waiting_, [&](PeerId id) {
+    auto it = peers_.find(id);
+    if (it == peers_.end() || it->second->outbox.empty()) return true;
+    Drain(*it->second);
+    return it->second->outbox.empty();
+  });
   KickOverflowed();
   if (now_ - lastSweep_ >= 1) {
     lastSweep_ = now_;
@@ -409,6 +419,7 @@ void RoomService::SendBytes(PeerId peer, Channel channel, std::span<const uint8_
     overflowed_.push_back(peer);
     return;
   }
+  if (p.outbox.empty()) waiting_.push_back(peer);
   p.outbox.emplace_back(bytes.begin(), bytes.end());
   p.outboxBytes += bytes.size();
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -162,6 +163,10 @@ class RoomService {
   std::unordered_map<PeerId, std::unique_ptr<Peer>> peers_;
   std::map<std::string, std::unique_ptr<Room>, std::less<>> rooms_;
   std::unordered_map<std::string, std::unique_ptr<Address>> addresses_;
+  /// When each peer's hello is due, in connection order; stale entries are skipped.
+  std::deque<std::pair<double, PeerId>> helloDue_;
+  /// The peers whose outbox holds frames, each once.
+  std::vector<PeerId> waiting_;
   std::vector<PeerId> overflowed_;  ///< peers to let go once the current operation is done
   bool roomsClosed_ = false;        ///< since memory was last handed back
   double lastTrim_ = 0;
