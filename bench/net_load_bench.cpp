@@ -448,8 +448,8 @@ Server StartServer(ServerKind kind, uint16_t port, int players, const Options& o
                                   "--address-joins-per-second", "100000",
                                   "--address-join-burst",       "100000"};
     if (o.sendIntervalMs >= 0) {
-      args.push_back("--send-interval-ms");
-      args.push_back(std::to_string(o.sendIntervalMs));
+      args.push_back("--send-interval");
+      args.push_back(std::to_string(o.sendIntervalMs / 1000.0));
     }
     args.insert(args.end(), o.serverArgs.begin(), o.serverArgs.end());
     s.hollow = bench::ServerProcess::Start(port, args);
