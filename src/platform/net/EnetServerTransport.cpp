@@ -39,12 +39,12 @@ void EnetServerTransport::Release(Sent& sent) {
 }
 
 size_t EnetServerTransport::QueuedBytes(PeerId peer) const {
-  auto it = sent_.find(peer);
-  if (it == sent_.end()) return 0;
+  auto it = peers_.find(peer);
+  if (it == peers_.end()) return 0;
   // What ENet acknowledged since the last look: only asked about peers being sent to,
   // so no pass over every peer is needed.
-  Release(it->second);
-  return it->second.bytes;
+  Release(it->second.sent);
+  return it->second.sent.bytes;
 }
 
 void EnetServerTransport::ReleaseRetired() {
@@ -66,12 +66,11 @@ void EnetServerTransport::SizePeerTable() {
   if (seen > 2 * kSpareSlots && top + 2 * kSpareSlots <= seen / 2) seen /= 2;
 }
 
-void EnetServerTransport::Retire(PeerId peer) {
-  auto it = sent_.find(peer);
-  if (it == sent_.end()) return;
-  Release(it->second);
-  if (!it->second.packets.empty()) retired_.push_back(std::move(it->second));
-  sent_.erase(it);
+void EnetServerTransport::Retire(std::unordered_map<PeerId, Link>::iterator it) {
+  it->second.peer->data = nullptr;
+  Release(it->second.sent);
+  if (!it->second.sent.packets.empty()) retired_.push_back(std::move(it->second.sent));
+  peers_.erase(it);
 }
 
 std::unique_ptr<EnetServerTransport> EnetServerTransport::Listen(const EnetServerOptions& options,
@@ -106,9 +105,10 @@ std::unique_ptr<EnetServerTransport> EnetServerTransport::Listen(const EnetServe
 }
 
 EnetServerTransport::~EnetServerTransport() {
-  for (auto& [id, peer] : peers_) {
-    peer->data = nullptr;
-    enet_peer_disconnect_later(peer, 0);
+  for (auto& [id, link] : peers_) {
+    link.peer->data = nullptr;
+    enet_peer_disconnect_later(link.peer, 0);
+    retired_.push_back(std::move(link.sent));
   }
   peers_.clear();
   enet_host_flush(host_);
@@ -125,7 +125,6 @@ EnetServerTransport::~EnetServerTransport() {
     for (ENetPacket* packet : sent.packets)
       if (--packet->referenceCount == 0) enet_packet_destroy(packet);
   };
-  for (auto& [id, sent] : sent_) drop(sent);
   for (auto& sent : retired_) drop(sent);
 }
 
@@ -140,7 +139,7 @@ void EnetServerTransport::Poll(int timeoutMs, std::vector<TransportEvent>& out) 
       case ENET_EVENT_TYPE_CONNECT: {
         PeerId id = nextPeer_++;
         ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
-        peers_[id] = ev.peer;
+        peers_[id].peer = ev.peer;
         out.push_back(
             TransportEvent{TransportEvent::Type::Connected, id, {}, {}, AddressOf(ev.peer)});
         break;
@@ -148,9 +147,10 @@ void EnetServerTransport::Poll(int timeoutMs, std::vector<TransportEvent>& out) 
       case ENET_EVENT_TYPE_DISCONNECT: {
         PeerId id = IdOf(ev.peer);
         ev.peer->data = nullptr;
-        if (id != 0 && peers_.erase(id))
+        if (auto it = peers_.find(id); id != 0 && it != peers_.end()) {
+          Retire(it);
           out.push_back(TransportEvent{TransportEvent::Type::Disconnected, id, {}, {}});
-        Retire(id);
+        }
         break;
       }
       case ENET_EVENT_TYPE_RECEIVE: {
@@ -180,24 +180,37 @@ void EnetServerTransport::Send(PeerId peer, Channel channel, std::span<const uin
                                                    : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT;
   ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
   if (!packet) return;
-  if (enet_peer_send(it->second, static_cast<enet_uint8>(channel), packet) < 0) {
+  if (enet_peer_send(it->second.peer, static_cast<enet_uint8>(channel), packet) < 0) {
     enet_packet_destroy(packet);
     return;
   }
-  Sent& sent = sent_[peer];
+  Sent& sent = it->second.sent;
   Release(sent);
   ++packet->referenceCount;
   sent.packets.push_back(packet);
   sent.bytes += packet->dataLength;
 }
 
+void EnetServerTransport::SendToEach(std::span<const PeerId> peers, Channel channel,
+                                     std::span<const uint8_t> bytes) {
+  if (channel == Channel::Reliable) {
+    for (PeerId peer : peers) Send(peer, channel, bytes);
+    return;
+  }
+  ENetPacket* packet =
+      enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT);
+  if (!packet) return;
+  for (PeerId peer : peers)
+    if (auto it = peers_.find(peer); it != peers_.end())
+      enet_peer_send(it->second.peer, static_cast<enet_uint8>(channel), packet);
+  if (packet->referenceCount == 0) enet_packet_destroy(packet);
+}
+
 void EnetServerTransport::Disconnect(PeerId peer) {
   auto it = peers_.find(peer);
   if (it == peers_.end()) return;
-  it->second->data = nullptr;
-  enet_peer_disconnect_later(it->second, 0);
-  peers_.erase(it);
-  Retire(peer);
+  enet_peer_disconnect_later(it->second.peer, 0);
+  Retire(it);
 }
 
 void EnetServerTransport::Flush() {

@@ -35,6 +35,11 @@ class ServiceOutput {
   virtual ~ServiceOutput() = default;
   /// One encoded frame for `peer`; the bytes are valid during the call only.
   virtual void Send(PeerId peer, Channel channel, std::span<const uint8_t> bytes) = 0;
+  /// The same frame for each of `peers`.
+  virtual void SendToEach(std::span<const PeerId> peers, Channel channel,
+                          std::span<const uint8_t> bytes) {
+    for (PeerId peer : peers) Send(peer, channel, bytes);
+  }
   /// Ends the peer's connection after what was sent to it. The service has already
   /// forgotten the peer and ignores anything more from it.
   virtual void DisconnectPeer(PeerId peer, DisconnectCause cause) = 0;
@@ -110,6 +115,9 @@ class RoomService {
   template <class M>
   void SendToRoom(const Room& room, const M& message, PeerId except);
   void SendBytes(PeerId peer, Channel channel, std::span<const uint8_t> bytes);
+  void SendBytes(Peer& p, Channel channel, std::span<const uint8_t> bytes);
+  /// Takes what sending `size` bytes to `p` now costs, when its pacing and window allow.
+  bool MaySendNow(Peer& p, size_t size);
   void SendBytesToRoom(const Room& room, Channel channel, std::span<const uint8_t> bytes,
                        PeerId except);
   void Refuse(Peer& p, MessageKind op, ErrorCode code, std::string message);
@@ -173,6 +181,7 @@ class RoomService {
   double lastSweep_ = 0;
   std::set<std::string, std::less<>> lastListed_;  ///< the rooms the last update listed
   std::vector<uint8_t> frame_;                     ///< scratch for encoding
+  std::vector<PeerId> recipients_;                 ///< scratch for a relay to a room
 };
 
 }  // namespace hollow::net

@@ -68,6 +68,15 @@ void ServiceHost::Send(PeerId peer, Channel channel, std::span<const uint8_t> by
   heldBytes_[peer] += bytes.size();
 }
 
+void ServiceHost::SendToEach(std::span<const PeerId> peers, Channel channel,
+                             std::span<const uint8_t> bytes) {
+  if (interval_ <= 0) {
+    transport_->SendToEach(peers, channel, bytes);
+    return;
+  }
+  for (PeerId peer : peers) Send(peer, channel, bytes);
+}
+
 void ServiceHost::DisconnectPeer(PeerId peer, DisconnectCause) {
   // What was held for the peer (its reason, at least) goes out before the connection ends.
   if (heldBytes_.count(peer)) Release();

@@ -28,6 +28,8 @@ class ServiceHost final : private ServiceOutput {
 
  private:
   void Send(PeerId peer, Channel channel, std::span<const uint8_t> bytes) override;
+  void SendToEach(std::span<const PeerId> peers, Channel channel,
+                  std::span<const uint8_t> bytes) override;
   void DisconnectPeer(PeerId peer, DisconnectCause cause) override;
   size_t QueuedBytes(PeerId peer) const override;
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -86,6 +87,72 @@ TEST(EnetServerTransport, ManyMoreConnectionsThanItsFirstTableAllGetInAndCanTalk
     }
   }
   EXPECT_EQ(clientsDown, kClients);
+}
+
+TEST(EnetServerTransport, OneMessageToSeveralPeersReachesEachOfThemOnItsChannel) {
+  EnetServerOptions options;
+  options.host = "127.0.0.1";
+  std::string error;
+  auto server = EnetServerTransport::Listen(options, error);
+  ASSERT_TRUE(server) << error;
+  std::vector<std::unique_ptr<EnetClientTransport>> clients;
+  for (int i = 0; i < 4; ++i) {
+    clients.push_back(std::make_unique<EnetClientTransport>("127.0.0.1", server->port()));
+    ASSERT_TRUE(clients.back()->Open());
+  }
+  std::vector<PeerId> peers;
+  std::vector<TransportEvent> events;
+  std::vector<std::vector<TransportEvent>> got(clients.size());
+  auto pump = [&](double seconds, auto done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      events.clear();
+      server->Poll(1, events);
+      for (auto& e : events)
+        if (e.type == TransportEvent::Type::Connected) peers.push_back(e.peer);
+      server->Flush();
+      for (size_t i = 0; i < clients.size(); ++i) {
+        events.clear();
+        clients[i]->Poll(0, events);
+        for (auto& e : events)
+          if (e.type == TransportEvent::Type::Received) got[i].push_back(std::move(e));
+      }
+    }
+  };
+  pump(3, [&] { return peers.size() == clients.size(); });
+  ASSERT_EQ(peers.size(), clients.size());
+
+  // Three of the four, both channels; a peer that is gone is skipped.
+  const uint8_t stream[] = {7, 7, 7};
+  const uint8_t call[] = {9};
+  std::vector<PeerId> some(peers.begin(), peers.begin() + 3);
+  some.push_back(999);
+  server->SendToEach(some, Channel::Unreliable, stream);
+  server->SendToEach(some, Channel::Reliable, call);
+  server->Flush();
+  auto heard = [&](size_t i) { return got[i].size(); };
+  pump(2, [&] { return heard(0) == 2 && heard(1) == 2 && heard(2) == 2; });
+  // Which client is which peer is ENet's business: count who heard what.
+  int three = 0, none = 0;
+  for (size_t i = 0; i < clients.size(); ++i) {
+    if (got[i].empty()) {
+      ++none;
+      continue;
+    }
+    ASSERT_EQ(got[i].size(), 2u);
+    std::sort(got[i].begin(), got[i].end(),
+              [](const auto& a, const auto& b) { return a.bytes.size() < b.bytes.size(); });
+    EXPECT_EQ(got[i][0].channel, Channel::Reliable);
+    EXPECT_EQ(got[i][0].bytes, std::vector<uint8_t>(call, call + 1));
+    EXPECT_EQ(got[i][1].channel, Channel::Unreliable);
+    EXPECT_EQ(got[i][1].bytes, std::vector<uint8_t>(stream, stream + 3));
+    ++three;
+  }
+  EXPECT_EQ(three, 3);
+  EXPECT_EQ(none, 1);
+  for (PeerId peer : peers) server->Disconnect(peer);
+  server->Flush();
+  pump(0.3, [] { return false; });
 }
 
 }  // namespace
