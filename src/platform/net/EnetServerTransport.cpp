@@ -16,6 +16,10 @@ PeerId IdOf(const ENetPeer* peer) {
 /// Events handled per poll, so one flooding peer cannot keep the loop in here.
 constexpr int kEventsPerPoll = 20000;
 
+/// ENet walks its whole peer table on every pass; the table it sees stays this far
+/// above the highest slot in use (ENet fills the lowest free slot first).
+constexpr size_t kSpareSlots = 128;
+
 std::string AddressOf(const ENetPeer* peer) {
   char text[64] = {};
   if (enet_address_get_host_ip(&peer->address, text, sizeof text) != 0) return {};
@@ -35,23 +39,38 @@ void EnetServerTransport::Release(Sent& sent) {
 }
 
 size_t EnetServerTransport::QueuedBytes(PeerId peer) const {
-  auto it = sent_.find(peer);
-  return it == sent_.end() ? 0 : it->second.bytes;
+  auto it = peers_.find(peer);
+  if (it == peers_.end()) return 0;
+  // What ENet acknowledged since the last look: only asked about peers being sent to,
+  // so no pass over every peer is needed.
+  Release(it->second.sent);
+  return it->second.sent.bytes;
 }
 
-void EnetServerTransport::ReleaseAll() {
-  // Acknowledgements are only read while the host is serviced, so after each poll.
-  for (auto& [id, sent] : sent_) Release(sent);
+void EnetServerTransport::ReleaseRetired() {
   for (auto& sent : retired_) Release(sent);
   std::erase_if(retired_, [](const Sent& s) { return s.packets.empty(); });
 }
 
-void EnetServerTransport::Retire(PeerId peer) {
-  auto it = sent_.find(peer);
-  if (it == sent_.end()) return;
-  Release(it->second);
-  if (!it->second.packets.empty()) retired_.push_back(std::move(it->second));
-  sent_.erase(it);
+void EnetServerTransport::SizePeerTable() {
+  size_t& seen = host_->peerCount;
+  if (seen < capacity_ &&
+      host_->peers[seen - std::min(kSpareSlots, seen)].state != ENET_PEER_STATE_DISCONNECTED)
+    seen = std::min(capacity_, seen * 2);
+  // Shrinking walks down from the top, so only now and then.
+  if (NowSeconds() - lastShrink_ < 1) return;
+  lastShrink_ = NowSeconds();
+  size_t top = seen;
+  while (top > 0 && host_->peers[top - 1].state == ENET_PEER_STATE_DISCONNECTED) --top;
+  // Halves only when well clear of the slots in use, so it does not swing back and forth.
+  if (seen > 2 * kSpareSlots && top + 2 * kSpareSlots <= seen / 2) seen /= 2;
+}
+
+void EnetServerTransport::Retire(std::unordered_map<PeerId, Link>::iterator it) {
+  it->second.peer->data = nullptr;
+  Release(it->second.sent);
+  if (!it->second.sent.packets.empty()) retired_.push_back(std::move(it->second.sent));
+  peers_.erase(it);
 }
 
 std::unique_ptr<EnetServerTransport> EnetServerTransport::Listen(const EnetServerOptions& options,
@@ -79,13 +98,17 @@ std::unique_ptr<EnetServerTransport> EnetServerTransport::Listen(const EnetServe
   ENetAddress bound{};
   uint16_t port = options.port;
   if (enet_socket_get_address(host->socket, &bound) == 0) port = bound.port;
-  return std::unique_ptr<EnetServerTransport>(new EnetServerTransport(host, port));
+  auto transport = std::unique_ptr<EnetServerTransport>(new EnetServerTransport(host, port));
+  transport->capacity_ = host->peerCount;
+  host->peerCount = std::min(host->peerCount, 2 * kSpareSlots);
+  return transport;
 }
 
 EnetServerTransport::~EnetServerTransport() {
-  for (auto& [id, peer] : peers_) {
-    peer->data = nullptr;
-    enet_peer_disconnect_later(peer, 0);
+  for (auto& [id, link] : peers_) {
+    link.peer->data = nullptr;
+    enet_peer_disconnect_later(link.peer, 0);
+    retired_.push_back(std::move(link.sent));
   }
   peers_.clear();
   enet_host_flush(host_);
@@ -96,12 +119,12 @@ EnetServerTransport::~EnetServerTransport() {
       enet_packet_destroy(ev.packet);
   }
   // ENet drops its references as it destroys the host; ours go after.
+  host_->peerCount = capacity_;
   enet_host_destroy(host_);
   auto drop = [](Sent& sent) {
     for (ENetPacket* packet : sent.packets)
       if (--packet->referenceCount == 0) enet_packet_destroy(packet);
   };
-  for (auto& [id, sent] : sent_) drop(sent);
   for (auto& sent : retired_) drop(sent);
 }
 
@@ -109,13 +132,14 @@ void EnetServerTransport::Poll(int timeoutMs, std::vector<TransportEvent>& out) 
   ENetEvent ev;
   int wait = std::max(timeoutMs, 0);
   for (int n = 0; n < kEventsPerPoll; ++n) {
+    SizePeerTable();
     if (enet_host_service(host_, &ev, static_cast<enet_uint32>(wait)) <= 0) break;
     wait = 0;
     switch (ev.type) {
       case ENET_EVENT_TYPE_CONNECT: {
         PeerId id = nextPeer_++;
         ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
-        peers_[id] = ev.peer;
+        peers_[id].peer = ev.peer;
         out.push_back(
             TransportEvent{TransportEvent::Type::Connected, id, {}, {}, AddressOf(ev.peer)});
         break;
@@ -123,9 +147,10 @@ void EnetServerTransport::Poll(int timeoutMs, std::vector<TransportEvent>& out) 
       case ENET_EVENT_TYPE_DISCONNECT: {
         PeerId id = IdOf(ev.peer);
         ev.peer->data = nullptr;
-        if (id != 0 && peers_.erase(id))
+        if (auto it = peers_.find(id); id != 0 && it != peers_.end()) {
+          Retire(it);
           out.push_back(TransportEvent{TransportEvent::Type::Disconnected, id, {}, {}});
-        Retire(id);
+        }
         break;
       }
       case ENET_EVENT_TYPE_RECEIVE: {
@@ -145,7 +170,7 @@ void EnetServerTransport::Poll(int timeoutMs, std::vector<TransportEvent>& out) 
         break;
     }
   }
-  ReleaseAll();
+  ReleaseRetired();
 }
 
 void EnetServerTransport::Send(PeerId peer, Channel channel, std::span<const uint8_t> bytes) {
@@ -155,23 +180,37 @@ void EnetServerTransport::Send(PeerId peer, Channel channel, std::span<const uin
                                                    : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT;
   ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
   if (!packet) return;
-  if (enet_peer_send(it->second, static_cast<enet_uint8>(channel), packet) < 0) {
+  if (enet_peer_send(it->second.peer, static_cast<enet_uint8>(channel), packet) < 0) {
     enet_packet_destroy(packet);
     return;
   }
-  Sent& sent = sent_[peer];
+  Sent& sent = it->second.sent;
+  Release(sent);
   ++packet->referenceCount;
   sent.packets.push_back(packet);
   sent.bytes += packet->dataLength;
 }
 
+void EnetServerTransport::SendToEach(std::span<const PeerId> peers, Channel channel,
+                                     std::span<const uint8_t> bytes) {
+  if (channel == Channel::Reliable) {
+    for (PeerId peer : peers) Send(peer, channel, bytes);
+    return;
+  }
+  ENetPacket* packet =
+      enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT);
+  if (!packet) return;
+  for (PeerId peer : peers)
+    if (auto it = peers_.find(peer); it != peers_.end())
+      enet_peer_send(it->second.peer, static_cast<enet_uint8>(channel), packet);
+  if (packet->referenceCount == 0) enet_packet_destroy(packet);
+}
+
 void EnetServerTransport::Disconnect(PeerId peer) {
   auto it = peers_.find(peer);
   if (it == peers_.end()) return;
-  it->second->data = nullptr;
-  enet_peer_disconnect_later(it->second, 0);
-  peers_.erase(it);
-  Retire(peer);
+  enet_peer_disconnect_later(it->second.peer, 0);
+  Retire(it);
 }
 
 void EnetServerTransport::Flush() {

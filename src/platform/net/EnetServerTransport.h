@@ -42,6 +42,10 @@ class EnetServerTransport final : public ServerTransport {
 
   void Poll(int timeoutMs, std::vector<TransportEvent>& out) override;
   void Send(PeerId peer, Channel channel, std::span<const uint8_t> bytes) override;
+  /// Unreliable messages go as one packet shared by the peers: ENet lets go of it once
+  /// sent, so it is not counted among what a peer holds.
+  void SendToEach(std::span<const PeerId> peers, Channel channel,
+                  std::span<const uint8_t> bytes) override;
   void Disconnect(PeerId peer) override;
   void Flush() override;
   double NowSeconds() const override;
@@ -56,18 +60,27 @@ class EnetServerTransport final : public ServerTransport {
     size_t bytes = 0;
   };
   /// Lets go of the packets ENet is done with, counting down what the peer holds.
-  void Release(Sent& sent);
-  void ReleaseAll();
+  static void Release(Sent& sent);
+  void ReleaseRetired();
+  /// Keeps the part of the peer table ENet walks near the slots in use.
+  void SizePeerTable();
+  /// One connected peer, and what was sent to it.
+  struct Link {
+    _ENetPeer* peer = nullptr;
+    Sent sent;
+  };
   /// The peer is gone: its packets are let go as ENet finishes with them.
-  void Retire(PeerId peer);
+  void Retire(std::unordered_map<PeerId, Link>::iterator it);
 
   EnetServerTransport(_ENetHost* host, uint16_t port) : host_(host), port_(port) {}
 
   _ENetHost* host_;
   uint16_t port_;
   PeerId nextPeer_ = 1;
-  std::unordered_map<PeerId, _ENetPeer*> peers_;
-  std::unordered_map<PeerId, Sent> sent_;
+  size_t capacity_ = 0;  ///< peer slots ENet allocated
+  double lastShrink_ = 0;
+  /// Mutable: asking what a peer holds lets go of what ENet is done with.
+  mutable std::unordered_map<PeerId, Link> peers_;
   std::vector<Sent> retired_;
 };
 

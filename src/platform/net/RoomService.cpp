@@ -47,6 +47,9 @@ std::string Seconds(double s) {
 struct RoomService::Player {
   int32_t actor = 0;
   PeerId peer = kNoPeer;
+  /// The peer's state, kept so that a relay to the room needs no lookup per recipient;
+  /// a peer leaves its room before it is forgotten.
+  Peer* state = nullptr;
   std::string nickname;
   PropertyTable properties;
 };
@@ -161,6 +164,7 @@ void RoomService::OnPeerConnected(PeerId peer, std::string_view address) {
   p->sendTokens = limits.sendBurstBytes;
   p->sendRefilledAt = now_;
   peers_.emplace(peer, std::move(p));
+  helloDue_.push_back({now_ + limits.helloTimeout, peer});
 }
 
 void RoomService::OnPeerDisconnected(PeerId peer) {
@@ -292,17 +296,26 @@ void RoomService::OnReceive(PeerId peer, Channel, std::span<const uint8_t> bytes
 
 void RoomService::Update(double nowSeconds) {
   now_ = nowSeconds;
-  std::vector<PeerId> late;
-  for (const auto& [id, p] : peers_)
-    if (!p->hello && now_ - p->connectedAt > config_.limits.helloTimeout) late.push_back(id);
-  for (PeerId id : late) Kick(id, DisconnectCause::HelloTimeout, "connected without saying hello");
+  // Peers connect in clock order, so the first entry is the next one due.
+  while (!helloDue_.empty() && now_ > helloDue_.front().first) {
+    PeerId id = helloDue_.front().second;
+    helloDue_.pop_front();
+    auto it = peers_.find(id);
+    if (it != peers_.end() && !it->second->hello)
+      Kick(id, DisconnectCause::HelloTimeout, "connected without saying hello");
+  }
   if (lobbyDirty_ && now_ - lastLobbyUpdate_ >= config_.limits.lobbyUpdateInterval) {
     lobbyDirty_ = false;
     lastLobbyUpdate_ = now_;
     SendLobbyUpdate();
   }
-  for (auto& [id, p] : peers_)
-    if (!p->outbox.empty()) Drain(*p);
+  // Only the peers whose pacing holds something back; Drain may kick none of them.
+  std::erase_if(waiting_, [&](PeerId id) {
+    auto it = peers_.find(id);
+    if (it == peers_.end() || it->second->outbox.empty()) return true;
+    Drain(*it->second);
+    return it->second->outbox.empty();
+  });
   KickOverflowed();
   if (now_ - lastSweep_ >= 1) {
     lastSweep_ = now_;
@@ -385,17 +398,15 @@ void RoomService::SendBytes(PeerId peer, Channel channel, std::span<const uint8_
     out_.Send(peer, channel, bytes);
     return;
   }
-  Peer& p = *it->second;
+  SendBytes(*it->second, channel, bytes);
+}
+
+void RoomService::SendBytes(Peer& p, Channel channel, std::span<const uint8_t> bytes) {
+  PeerId peer = p.id;
   if (p.overflowed) return;
-  if (p.outbox.empty()) {
-    Drain(p);
-    size_t onWire = out_.QueuedBytes(peer);
-    if (p.sendTokens > 0 &&
-        (onWire == 0 || onWire + bytes.size() <= config_.limits.transportWindowBytes)) {
-      p.sendTokens -= static_cast<double>(bytes.size());
-      out_.Send(peer, channel, bytes);
-      return;
-    }
+  if (MaySendNow(p, bytes.size())) {
+    out_.Send(peer, channel, bytes);
+    return;
   }
   // A stream update is stale by the time the queue lets it out.
   if (channel == Channel::Unreliable) {
@@ -409,14 +420,38 @@ void RoomService::SendBytes(PeerId peer, Channel channel, std::span<const uint8_
     overflowed_.push_back(peer);
     return;
   }
+  if (p.outbox.empty()) waiting_.push_back(peer);
   p.outbox.emplace_back(bytes.begin(), bytes.end());
   p.outboxBytes += bytes.size();
 }
 
+bool RoomService::MaySendNow(Peer& p, size_t size) {
+  if (!p.outbox.empty()) return false;
+  Drain(p);
+  size_t onWire = out_.QueuedBytes(p.id);
+  if (p.sendTokens <= 0 || (onWire > 0 && onWire + size > config_.limits.transportWindowBytes))
+    return false;
+  p.sendTokens -= static_cast<double>(size);
+  return true;
+}
+
 void RoomService::SendBytesToRoom(const Room& room, Channel channel, std::span<const uint8_t> bytes,
                                   PeerId except) {
-  for (const auto& pl : room.players)
-    if (pl.peer != except) SendBytes(pl.peer, channel, bytes);
+  if (channel == Channel::Reliable) {
+    for (const auto& pl : room.players)
+      if (pl.peer != except) SendBytes(*pl.state, channel, bytes);
+    return;
+  }
+  // A stream update goes out now or not at all: the recipients share one copy.
+  recipients_.clear();
+  for (const auto& pl : room.players) {
+    if (pl.peer == except || pl.state->overflowed) continue;
+    if (MaySendNow(*pl.state, bytes.size()))
+      recipients_.push_back(pl.peer);
+    else
+      ++pl.state->stats.unsent;
+  }
+  if (!recipients_.empty()) out_.SendToEach(recipients_, channel, bytes);
 }
 
 void RoomService::Refuse(Peer& p, MessageKind op, ErrorCode code, std::string message) {
@@ -721,6 +756,7 @@ void RoomService::AddPlayer(Room& room, Peer& p, PropertyTable properties) {
   Player pl;
   pl.actor = NextActor(room);
   pl.peer = p.id;
+  pl.state = &p;
   pl.nickname = p.nickname;
   pl.properties = std::move(properties);
   room.players.push_back(pl);

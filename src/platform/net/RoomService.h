@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -34,6 +35,11 @@ class ServiceOutput {
   virtual ~ServiceOutput() = default;
   /// One encoded frame for `peer`; the bytes are valid during the call only.
   virtual void Send(PeerId peer, Channel channel, std::span<const uint8_t> bytes) = 0;
+  /// The same frame for each of `peers`.
+  virtual void SendToEach(std::span<const PeerId> peers, Channel channel,
+                          std::span<const uint8_t> bytes) {
+    for (PeerId peer : peers) Send(peer, channel, bytes);
+  }
   /// Ends the peer's connection after what was sent to it. The service has already
   /// forgotten the peer and ignores anything more from it.
   virtual void DisconnectPeer(PeerId peer, DisconnectCause cause) = 0;
@@ -109,6 +115,9 @@ class RoomService {
   template <class M>
   void SendToRoom(const Room& room, const M& message, PeerId except);
   void SendBytes(PeerId peer, Channel channel, std::span<const uint8_t> bytes);
+  void SendBytes(Peer& p, Channel channel, std::span<const uint8_t> bytes);
+  /// Takes what sending `size` bytes to `p` now costs, when its pacing and window allow.
+  bool MaySendNow(Peer& p, size_t size);
   void SendBytesToRoom(const Room& room, Channel channel, std::span<const uint8_t> bytes,
                        PeerId except);
   void Refuse(Peer& p, MessageKind op, ErrorCode code, std::string message);
@@ -162,12 +171,17 @@ class RoomService {
   std::unordered_map<PeerId, std::unique_ptr<Peer>> peers_;
   std::map<std::string, std::unique_ptr<Room>, std::less<>> rooms_;
   std::unordered_map<std::string, std::unique_ptr<Address>> addresses_;
+  /// When each peer's hello is due, in connection order; stale entries are skipped.
+  std::deque<std::pair<double, PeerId>> helloDue_;
+  /// The peers whose outbox holds frames, each once.
+  std::vector<PeerId> waiting_;
   std::vector<PeerId> overflowed_;  ///< peers to let go once the current operation is done
   bool roomsClosed_ = false;        ///< since memory was last handed back
   double lastTrim_ = 0;
   double lastSweep_ = 0;
   std::set<std::string, std::less<>> lastListed_;  ///< the rooms the last update listed
   std::vector<uint8_t> frame_;                     ///< scratch for encoding
+  std::vector<PeerId> recipients_;                 ///< scratch for a relay to a room
 };
 
 }  // namespace hollow::net

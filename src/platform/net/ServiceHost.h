@@ -1,7 +1,9 @@
 #pragma once
 // A room service bound to a server transport: the loop body of a server.
 
+#include <cstddef>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/Log.h"
@@ -26,12 +28,30 @@ class ServiceHost final : private ServiceOutput {
 
  private:
   void Send(PeerId peer, Channel channel, std::span<const uint8_t> bytes) override;
+  void SendToEach(std::span<const PeerId> peers, Channel channel,
+                  std::span<const uint8_t> bytes) override;
   void DisconnectPeer(PeerId peer, DisconnectCause cause) override;
   size_t QueuedBytes(PeerId peer) const override;
+
+  /// Hands what the send interval held to the transport.
+  void Release();
+
+  /// A message held for the send interval, in `held_`.
+  struct Held {
+    PeerId peer;
+    Channel channel;
+    size_t offset;
+    size_t size;
+  };
 
   std::unique_ptr<ServerTransport> transport_;
   RoomService service_;
   std::vector<TransportEvent> events_;
+  double interval_ = 0;
+  double lastRelease_ = 0;
+  std::vector<uint8_t> held_;  ///< the held messages, end to end
+  std::vector<Held> heldMessages_;
+  std::unordered_map<PeerId, size_t> heldBytes_;
 };
 
 }  // namespace hollow::net

@@ -41,6 +41,7 @@ const LimitInfo kLimits[] = {
     {"send-burst-bytes", &ServiceLimits::sendBurstBytes, 1024, 1e10},
     {"max-queued-bytes", &ServiceLimits::maxQueuedBytes, 64 * 1024, 1e10},
     {"transport-window-bytes", &ServiceLimits::transportWindowBytes, 1024, 1e10},
+    {"send-interval", &ServiceLimits::sendInterval, 0, 1},
     {"joins-per-second", &ServiceLimits::joinsPerSecond, 0.01, 1e6},
     {"join-burst", &ServiceLimits::joinBurst, 1, 1e6},
     {"address-joins-per-second", &ServiceLimits::addressJoinsPerSecond, 0.01, 1e6},

@@ -53,6 +53,9 @@ struct ServiceLimits {
   size_t maxQueuedBytes = 4 << 20;
   /// Bytes handed to the transport and not yet acknowledged, per peer; the rest waits.
   size_t transportWindowBytes = 256 * 1024;
+  /// Seconds the server may hold what it sends, so that a peer's messages share one
+  /// datagram; 0 sends at once.
+  double sendInterval = 0;
 
   // ---- joins and passwords
   double joinsPerSecond = 2;          ///< room joins and creations per connection

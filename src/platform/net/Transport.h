@@ -39,6 +39,11 @@ class ServerTransport {
   virtual void Poll(int timeoutMs, std::vector<TransportEvent>& out) = 0;
   /// Queues one message for `peer`; ignored for a peer that is gone.
   virtual void Send(PeerId peer, Channel channel, std::span<const uint8_t> bytes) = 0;
+  /// Queues the same message for each of `peers`; a transport may share one copy.
+  virtual void SendToEach(std::span<const PeerId> peers, Channel channel,
+                          std::span<const uint8_t> bytes) {
+    for (PeerId peer : peers) Send(peer, channel, bytes);
+  }
   /// Ends the connection once what was queued for the peer has gone out. The peer's
   /// later messages are not reported.
   virtual void Disconnect(PeerId peer) = 0;

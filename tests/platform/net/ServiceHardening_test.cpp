@@ -250,6 +250,32 @@ TEST(ServiceHardening, OperationsBeforeHelloAndOtherProtocolsAreRefused) {
   EXPECT_EQ(c.service().peerCount(), 1u);
 }
 
+TEST(ServiceHardening, EachSilentPeerIsLetGoAtItsOwnHelloDeadline) {
+  Cluster c(StrictConfig());
+  RawClient& first = c.AddRaw();
+  c.Settle();
+  c.hub.Advance(6);
+  RawClient& polite = c.AddRaw();
+  RawClient& second = c.AddRaw();
+  c.Settle();
+  polite.Send(msg::Hello{"1.0", "polite"});
+  c.Settle();
+
+  // Ten seconds after the first connected: only it is due.
+  c.hub.Advance(4.5);
+  c.Settle();
+  EXPECT_EQ(first.Got<msg::Disconnecting>().size(), 1u);
+  EXPECT_TRUE(second.Got<msg::Disconnecting>().empty());
+  EXPECT_EQ(c.service().peerCount(), 2u);
+
+  c.hub.Advance(6);
+  c.Settle();
+  ASSERT_EQ(second.Got<msg::Disconnecting>().size(), 1u);
+  EXPECT_EQ(second.Got<msg::Disconnecting>()[0].cause, DisconnectCause::HelloTimeout);
+  EXPECT_TRUE(polite.Got<msg::Disconnecting>().empty());
+  EXPECT_EQ(c.service().peerCount(), 1u);
+}
+
 TEST(ServiceHardening, LimitsRefuseInsteadOfGrowing) {
   ServiceConfig config = StrictConfig();
   config.limits.maxPropertyEntries = 4;

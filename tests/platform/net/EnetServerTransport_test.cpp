@@ -1,0 +1,159 @@
+// The ENet server end on loopback: its peer table follows the connections.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "platform/net/EnetClientTransport.h"
+#include "platform/net/EnetServerTransport.h"
+
+namespace hollow::net {
+namespace {
+
+TEST(EnetServerTransport, ManyMoreConnectionsThanItsFirstTableAllGetInAndCanTalk) {
+  // ENet walks only part of its table at first; the part grows as it fills.
+  EnetServerOptions options;
+  options.host = "127.0.0.1";
+  options.maxPeers = 1000;
+  std::string error;
+  auto server = EnetServerTransport::Listen(options, error);
+  ASSERT_TRUE(server) << error;
+
+  constexpr int kClients = 600;
+  std::vector<std::unique_ptr<EnetClientTransport>> clients;
+  for (int i = 0; i < kClients; ++i) {
+    clients.push_back(std::make_unique<EnetClientTransport>("127.0.0.1", server->port()));
+    ASSERT_TRUE(clients.back()->Open());
+  }
+  std::vector<PeerId> connected;
+  std::vector<TransportEvent> events;
+  int clientsUp = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+  while ((clientsUp < kClients || connected.size() < kClients) &&
+         std::chrono::steady_clock::now() < deadline) {
+    events.clear();
+    server->Poll(1, events);
+    for (auto& e : events)
+      if (e.type == TransportEvent::Type::Connected) connected.push_back(e.peer);
+    server->Flush();
+    for (auto& c : clients) {
+      events.clear();
+      c->Poll(0, events);
+      for (auto& e : events) clientsUp += e.type == TransportEvent::Type::Connected;
+    }
+  }
+  ASSERT_EQ(connected.size(), static_cast<size_t>(kClients));
+  ASSERT_EQ(clientsUp, kClients);
+
+  // The last one in is reachable both ways.
+  const uint8_t hi[] = {1, 2, 3};
+  server->Send(connected.back(), Channel::Reliable, hi);
+  server->Flush();
+  bool heard = false, answered = false;
+  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (!(heard && answered) && std::chrono::steady_clock::now() < deadline) {
+    events.clear();
+    server->Poll(1, events);
+    for (auto& e : events) answered |= e.type == TransportEvent::Type::Received;
+    for (auto& c : clients) {
+      events.clear();
+      c->Poll(0, events);
+      for (auto& e : events) {
+        if (e.type != TransportEvent::Type::Received) continue;
+        heard = true;
+        c->Send(Channel::Reliable, e.bytes);
+        c->Flush();
+      }
+    }
+  }
+  EXPECT_TRUE(heard);
+  EXPECT_TRUE(answered);
+
+  // The server lets them all go, so that no client waits on closing.
+  for (PeerId peer : connected) server->Disconnect(peer);
+  server->Flush();
+  int clientsDown = 0;
+  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (clientsDown < kClients && std::chrono::steady_clock::now() < deadline) {
+    events.clear();
+    server->Poll(1, events);
+    for (auto& c : clients) {
+      events.clear();
+      c->Poll(0, events);
+      for (auto& e : events) clientsDown += e.type == TransportEvent::Type::Disconnected;
+    }
+  }
+  EXPECT_EQ(clientsDown, kClients);
+}
+
+TEST(EnetServerTransport, OneMessageToSeveralPeersReachesEachOfThemOnItsChannel) {
+  EnetServerOptions options;
+  options.host = "127.0.0.1";
+  std::string error;
+  auto server = EnetServerTransport::Listen(options, error);
+  ASSERT_TRUE(server) << error;
+  std::vector<std::unique_ptr<EnetClientTransport>> clients;
+  for (int i = 0; i < 4; ++i) {
+    clients.push_back(std::make_unique<EnetClientTransport>("127.0.0.1", server->port()));
+    ASSERT_TRUE(clients.back()->Open());
+  }
+  std::vector<PeerId> peers;
+  std::vector<TransportEvent> events;
+  std::vector<std::vector<TransportEvent>> got(clients.size());
+  auto pump = [&](double seconds, auto done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      events.clear();
+      server->Poll(1, events);
+      for (auto& e : events)
+        if (e.type == TransportEvent::Type::Connected) peers.push_back(e.peer);
+      server->Flush();
+      for (size_t i = 0; i < clients.size(); ++i) {
+        events.clear();
+        clients[i]->Poll(0, events);
+        for (auto& e : events)
+          if (e.type == TransportEvent::Type::Received) got[i].push_back(std::move(e));
+      }
+    }
+  };
+  pump(3, [&] { return peers.size() == clients.size(); });
+  ASSERT_EQ(peers.size(), clients.size());
+
+  // Three of the four, both channels; a peer that is gone is skipped.
+  const uint8_t stream[] = {7, 7, 7};
+  const uint8_t call[] = {9};
+  std::vector<PeerId> some(peers.begin(), peers.begin() + 3);
+  some.push_back(999);
+  server->SendToEach(some, Channel::Unreliable, stream);
+  server->SendToEach(some, Channel::Reliable, call);
+  server->Flush();
+  auto heard = [&](size_t i) { return got[i].size(); };
+  pump(2, [&] { return heard(0) == 2 && heard(1) == 2 && heard(2) == 2; });
+  // Which client is which peer is ENet's business: count who heard what.
+  int three = 0, none = 0;
+  for (size_t i = 0; i < clients.size(); ++i) {
+    if (got[i].empty()) {
+      ++none;
+      continue;
+    }
+    ASSERT_EQ(got[i].size(), 2u);
+    std::sort(got[i].begin(), got[i].end(),
+              [](const auto& a, const auto& b) { return a.bytes.size() < b.bytes.size(); });
+    EXPECT_EQ(got[i][0].channel, Channel::Reliable);
+    EXPECT_EQ(got[i][0].bytes, std::vector<uint8_t>(call, call + 1));
+    EXPECT_EQ(got[i][1].channel, Channel::Unreliable);
+    EXPECT_EQ(got[i][1].bytes, std::vector<uint8_t>(stream, stream + 3));
+    ++three;
+  }
+  EXPECT_EQ(three, 3);
+  EXPECT_EQ(none, 1);
+  for (PeerId peer : peers) server->Disconnect(peer);
+  server->Flush();
+  pump(0.3, [] { return false; });
+}
+
+}  // namespace
+}  // namespace hollow::net
