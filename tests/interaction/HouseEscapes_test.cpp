@@ -19,6 +19,7 @@
 #include "player/CameraLook.h"
 #include "player/PlayerController.h"
 #include "session/PlayerManager.h"
+#include "sim/OfflinePractice.h"
 #include "tools/ScriptedInput.h"
 #include "ui/TouchController.h"
 
@@ -40,18 +41,8 @@ constexpr Vec3 kOutOfReach[] = {{10.9f, 3.7f, -7.64f}, {-11.6f, 3.76f, -4.6f}};
 class HouseEscapeTest : public ::testing::Test {
  protected:
   void Open(World& world) {
-    net::NetClient& c = net::NetClient::Of(world);
-    c.SetNickname("Ayla");
-    c.SetOfflineMode(true);
-    net::RoomOptions options;
-    options.maxPlayers = 1;
-    options.customProperties = {{"map", Value(0)},
-                                {"password", Value("")},
-                                {"private", Value(false)},
-                                {"GameStarted", Value(false)},
-                                {"mode", Value(3)}};  // practice: no monster, no coins
-    c.CreateRoom("practice", std::move(options));
-    c.LoadLevel(world.scenes().IndexOf("House"));
+    // Practice: no monster, no coins.
+    ASSERT_TRUE(sim::StartPractice(world, "House"));
     UISystem::Of(world);
     world.Step(0);
   }
