@@ -11,7 +11,6 @@
 #include "interaction/ElectricManager.h"
 #include "interaction/InteractMain.h"
 #include "platform/engine/SceneManager.h"
-#include "platform/net/NetClient.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/ui/Text.h"
