@@ -73,14 +73,14 @@ hollow::Log::Sink ShardSink(int shard, std::mutex& out) {
   };
 }
 
-/// Shards on ports port..port+count-1 over one directory, until a signal; then each
-/// tells its players and stops.
+/// Shards on ports port..port+count-1 listing their rooms in `directory`, until a
+/// signal; then each tells its players and stops.
 int RunShards(uint16_t port, int count, const std::string& publicHost,
-              const hollow::net::ServiceConfig& config, hollow::Log& log) {
+              const hollow::net::ServiceConfig& config, hollow::net::RoomDirectory& directory,
+              hollow::Log& log) {
   if (static_cast<int>(port) + count - 1 > 65535)
     return Fail("--shards " + std::to_string(count) + " from port " + std::to_string(port) +
                 " would pass port 65535");
-  hollow::net::LocalDirectory directory;
   std::mutex out;
   std::vector<std::unique_ptr<hollow::Log>> logs;
   std::vector<std::unique_ptr<hollow::net::ServiceHost>> hosts;
@@ -212,7 +212,10 @@ int main(int argc, char** argv) {
              std::to_string(configServer->port()) + " at " + hollow::remoteconfig::kConfigPath);
   }
 
-  if (!transport) return RunShards(port, shards, publicHost, config, log);
+  if (!transport) {
+    hollow::net::LocalDirectory directory;
+    return RunShards(port, shards, publicHost, config, directory, log);
+  }
 
   uint16_t bound = transport->port();
   hollow::net::ServiceHost host(std::move(transport), config, &log);
