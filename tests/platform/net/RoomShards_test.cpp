@@ -10,8 +10,10 @@
 
 #include "NetTestSupport.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/World.h"
 #include "platform/net/LocalDirectory.h"
 #include "platform/net/MemoryHub.h"
+#include "platform/net/NetCallbacks.h"
 #include "platform/net/NetClient.h"
 #include "platform/net/RoomConnection.h"
 #include "platform/net/ServiceHost.h"
@@ -67,6 +69,7 @@ class Shards {
       now += 0.01;
       for (auto& s : shards_)
         if (s->host) s->host->Pump(0);
+      if (onStep) onStep();
       for (size_t i = 0; i < clients_.size(); ++i) {
         clients_[i]->Poll(0);
         NetEvent e;
@@ -95,9 +98,13 @@ class Shards {
     return out;
   }
 
+  /// A new client end on `shard`'s network.
+  std::unique_ptr<ClientTransport> NewClient(int shard) { return shards_[shard]->hub.NewClient(); }
+
   double now = 0;
   Log log;
   RoomConnection::Dialer dialer;
+  std::function<void()> onStep;  ///< runs once a step, e.g. a World's frame
 
  private:
   struct Shard {
@@ -344,6 +351,66 @@ TEST(RoomShards, AShardThatStopsLeavesTheListWhenItsLeaseRunsOut) {
   ASSERT_TRUE(again.CreateRoom("crypt", {}));
   s.Run(0.3);
   EXPECT_TRUE(again.inRoom());
+}
+
+struct CallLog {
+  std::vector<std::string> lines;
+};
+
+/// The callbacks a game's behaviour gets, in order.
+class Listener : public Behaviour, public NetCallbacks {
+  HOLLOW_COMPONENT(Listener, Behaviour)
+
+ public:
+  void OnConnectedToMaster() override { Write("connected"); }
+  void OnJoinedLobby() override { Write("lobby"); }
+  void OnCreatedRoom() override { Write("created"); }
+  void OnCreateRoomFailed(ErrorCode code, const std::string&) override {
+    Write(std::string("create failed ") + ErrorCodeName(code));
+  }
+  void OnJoinedRoom() override { Write("joined"); }
+  void OnJoinRoomFailed(ErrorCode code, const std::string&) override {
+    Write(std::string("join failed ") + ErrorCodeName(code));
+  }
+  void OnLeftRoom() override { Write("left"); }
+  void OnDisconnected(DisconnectCause cause) override {
+    Write(std::string("disconnected ") + CauseName(cause));
+  }
+
+ private:
+  void Write(std::string line) { world()->state<CallLog>().lines.push_back(std::move(line)); }
+};
+
+HOLLOW_TYPE(Listener) {}
+
+TEST(RoomShards, AGamesBehavioursSeeOneConnectionThroughMoves) {
+  Shards s;
+  RoomConnection& host = s.Connected(1, "Host");
+  ASSERT_TRUE(host.CreateRoom("crypt", {}));
+  s.Run(0.5);
+  ASSERT_TRUE(host.inRoom());
+
+  World world({"game"});
+  world.CreateObject("Listener")->AddComponent<Listener>();
+  NetClient& net = NetClient::Of(world);
+  net.SetTransportFactory([&] { return s.NewClient(0); });
+  net.SetDialer(s.dialer);
+  s.onStep = [&] { world.Step(0.01f); };
+  ASSERT_TRUE(net.ConnectUsingSettings());
+  s.Run(0.3);
+  ASSERT_TRUE(net.JoinRoom("crypt"));
+  s.Run(0.5);
+  ASSERT_TRUE(net.inRoom());
+  ASSERT_TRUE(net.LeaveRoom());
+  s.Run(0.5);
+  // Leaving keeps the client on the shard it moved to; a new room is placed from there.
+  ASSERT_TRUE(net.CreateRoom("attic", {}));
+  s.Run(0.5);
+  ASSERT_TRUE(net.inRoom());
+  s.onStep = nullptr;
+  EXPECT_EQ(
+      world.state<CallLog>().lines,
+      (std::vector<std::string>{"connected", "joined", "left", "connected", "created", "joined"}));
 }
 
 TEST(RoomShards, TheDefaultDialerTakesHostAndPortOnly) {
