@@ -18,6 +18,7 @@
 #include "interaction/SpawnPoint.h"
 #include "interaction/TakeableBase.h"
 #include "interaction/contract/InteractBase.h"
+#include "lobby/MapData.h"
 #include "monster/EnemyManager.h"
 #include "monster/StupidAI.h"
 #include "platform/engine/SceneEvent.h"
@@ -109,8 +110,17 @@ bool MapChecker::Load(GameRunner& runner, std::string_view map, std::string& err
     if (!geometry.empty()) NavWorld::Of(world_).Bake(geometry);
     return true;
   }
-  if (world_.scenes().IndexOf(map) < 0) {
+  const int index = world_.scenes().IndexOf(map);
+  if (index < 0) {
     error = "no scene named " + Quoted(std::string(map)) + " in content/scenes.json";
+    return false;
+  }
+  auto maps =
+      MapData::Load(world_.scenes().ContentPath("scenes.json"), "content/scenes.json", error);
+  if (!maps) return false;
+  if (std::none_of(maps->Data.begin(), maps->Data.end(),
+                   [index](const Map& m) { return m.m_MapSceneID == index; })) {
+    error = "scene " + Quoted(std::string(map)) + " is no map of the map catalogue";
     return false;
   }
   std::string broken;

@@ -49,10 +49,10 @@ class MapChecker {
     std::string what;
   };
 
-  /// Loads `map` and checks it. `map` is a scene of content/scenes.json by name, or
-  /// the path of a scene file (it holds a '/' or ends in ".json"). A scene that does
-  /// not load is one problem. Nothing, with `error` set, when there is no such scene
-  /// or file.
+  /// Loads `map` and checks it. `map` is the scene of a map of content/scenes.json by
+  /// name, or the path of a scene file (it holds a '/' or ends in ".json"). A scene
+  /// that does not load is one problem. Nothing, with `error` set, when there is no
+  /// such map or file.
   static std::optional<std::vector<Problem>> Check(std::string_view map, std::string& error);
 
   /// "OBJECT: WHAT".

@@ -216,6 +216,9 @@ TEST(MapCheckerTest, AnUnknownMapIsAnErrorNotAProblem) {
   std::string error;
   EXPECT_FALSE(MapChecker::Check("Nowhere", error));
   EXPECT_NE(error.find("no scene named \"Nowhere\""), std::string::npos) << error;
+  EXPECT_FALSE(MapChecker::Check("Menu", error));
+  EXPECT_NE(error.find("scene \"Menu\" is no map of the map catalogue"), std::string::npos)
+      << error;
   EXPECT_FALSE(MapChecker::Check("/no/such/map.json", error));
   EXPECT_NE(error.find("no scene file /no/such/map.json"), std::string::npos) << error;
 }
