@@ -635,7 +635,8 @@ void MapChecker::CheckMainDoor() {
       }
       if (static_cast<int32_t>(users.size()) < step.needed)
         Report(door, "the main door has " + std::to_string(step.needed) + " " + step.what +
-                         " but " + std::to_string(users.size()) + " objects call MainDoor." +
+                         " but " + std::to_string(users.size()) +
+                         (users.size() == 1 ? " object calls" : " objects call") + " MainDoor." +
                          step.operation);
     }
   }

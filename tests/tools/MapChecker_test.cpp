@@ -86,120 +86,132 @@ TEST(MapCheckerTest, EachFaultOfTheSmallMapGivesItsLine) {
   struct Fault {
     const char* name;
     std::function<void(json&)> make;
-    const char* line;
+    std::vector<std::string> lines;  // every line it gives, in order
   } faults[] = {
       {"spawn off the mesh",
        [](json& m) {
          ById(m["objects"], "spawn3")["position"] = {0, 0, 40};
        },
-       "Director/Day1/Spawn3: the spawn point of day 1, player 3, is not on the navigation mesh"},
+       {"Director/Day1/Spawn3: the spawn point of day 1, player 3, is not on the navigation mesh"}},
       {"too few spawn points",
        [](json& m) { Fields(m, "day1", "DayTransforms")["spawnPoints"].erase(3); },
-       "Director/Day1: day 1 has 3 spawn points; a room holds up to 4 players"},
-      {"spawn on the island", [](json& m) { ById(m["objects"], "spawn2")["position"] = kIsland; },
-       "Director/Day1/Spawn2: the spawn point of day 1, player 2, cannot be reached from the "
-       "first player spawn"},
-      {"a day without spawn data",
+       {"Director/Day1: day 1 has 3 spawn points; a room holds up to 4 players"}},
+      {"spawn on the island",
+       [](json& m) { ById(m["objects"], "spawn2")["position"] = kIsland; },
+       {"Director/Day1/Spawn2: the spawn point of day 1, player 2, cannot be reached from the "
+        "first player spawn"}},
+      {"a day without spawn data or a monster",
        [](json& m) { Fields(m, "director", "PlayerManager")["maxDay"] = 2; },
-       "Director: playerSpawnPoints has no entry for day 2"},
-      {"a day without a monster",
-       [](json& m) { Fields(m, "director", "PlayerManager")["maxDay"] = 2; },
-       "Enemies: daySpawnPoints has no point for day 2"},
+       {"Director: playerSpawnPoints has no entry for day 2",
+        "Enemies: daySpawnPoints has no point for day 2"}},
       {"monster spawn unreachable",
        [](json& m) { ById(m["objects"], "monster1")["position"] = kIsland; },
-       "Enemies/MonsterSpawn: the monster's spawn point of day 1 cannot be reached from the "
-       "player spawns"},
+       {"Enemies/MonsterSpawn: the monster's spawn point of day 1 cannot be reached from the "
+        "player spawns"}},
       {"patrol point unreachable",
        [](json& m) { ById(m["objects"], "patrolB")["position"] = kIsland; },
-       "Enemies/PatrolB: patrol point cannot be reached from the player spawns"},
+       {"Enemies/PatrolB: patrol point cannot be reached from the player spawns"}},
       {"hiding exit far from anywhere",
        [](json& m) {
          ById(m["objects"], "wardrobeOut")["position"] = {22, 3, -8};
        },
-       "Wardrobe: the exit point Wardrobe/Out is not within 6.0 m of a spot reachable from the "
-       "player spawns"},
+       {"Wardrobe: the exit point Wardrobe/Out is not within 6.0 m of a spot reachable from the "
+        "player spawns"}},
       {"hiding place without exit",
        [](json& m) { Fields(m, "wardrobe", "Hideable").erase("outPosition"); },
-       "Wardrobe: hiding place has no exit point (outPosition)"},
-      {"item id without a point", [](json& m) { Fields(m, "itemKey", "Item")["id"] = {9}; },
-       "ItemSpawnerItems/Item_Key: item \"Key\" may use spawn point id 9, which no spawn point "
-       "has"},
-      {"too few points for the items", [](json& m) { Fields(m, "itemWrench", "Item")["id"] = {3}; },
-       "ItemSpawnerItems/Item_Wrench: item \"Wrench\" can be left out: the items placed before "
-       "it may take all of its spawn points"},
+       {"Wardrobe: hiding place has no exit point (outPosition)"}},
+      {"item id without a point",
+       [](json& m) { Fields(m, "itemKey", "Item")["id"] = {9}; },
+       {"ItemSpawnerItems/Item_Key: item \"Key\" may use spawn point id 9, which no spawn point "
+        "has"}},
+      {"too few points for the items",
+       [](json& m) { Fields(m, "itemWrench", "Item")["id"] = {3}; },
+       {"ItemSpawnerItems/Item_Wrench: item \"Wrench\" can be left out: the items placed before "
+        "it may take all of its spawn points"}},
       {"item without a template",
        [](json& m) { Fields(m, "itemSaw", "Item")["itemName"] = "Crowbar"; },
-       "ItemSpawnerItems/Item_Saw: item \"Crowbar\" has no loadable template Items/Crowbar"},
+       {"ItemSpawnerItems/Item_Saw: item \"Crowbar\" has no loadable template Items/Crowbar",
+        "MainDoor/Plank: its use needs the item \"Saw\", which no ItemSpawner places"}},
       {"a use whose item is not placed",
        [](json& m) { Fields(m, "chain", "Interactable")["_Classname"] = "Pliers"; },
-       "MainDoor/Chain: its use needs the item \"Pliers\", which no ItemSpawner places"},
+       {"MainDoor/Chain: its use needs the item \"Pliers\", which no ItemSpawner places"}},
       {"an item placed out of reach",
        [](json& m) {
          ById(m["objects"], "point1")["position"] = {30, 3.5, 0};
        },
-       "ItemSpawner/SpawnPoint_1: the item \"Key\" may be placed here, out of reach"},
-      {"bike key not placed", [](json& m) { Fields(m, "bike", "Bike")["_Classname"] = "Crowbar"; },
-       "Bike: the bike needs the item \"Crowbar\", which no ItemSpawner places"},
+       {"ItemSpawner/SpawnPoint_1: the item \"Key\" may be placed here, out of reach"}},
+      {"bike key not placed",
+       [](json& m) { Fields(m, "bike", "Bike")["_Classname"] = "Crowbar"; },
+       {"Bike: the bike needs the item \"Crowbar\", which no ItemSpawner places"}},
       {"bike unreachable",
        [](json& m) {
          ById(m["objects"], "bike")["position"] = {30, 3, 0};
        },
-       "Bike: the bike cannot be reached to get on"},
-      {"bike without a seat", [](json& m) { Fields(m, "bike", "Bike").erase("sitPos"); },
-       "Bike: the bike has no sitPos"},
+       {"Bike: the bike cannot be reached to get on",
+        "Bike/Out: the bike's get-off point cannot be reached from the player spawns",
+        "Bike/Wheel: the bike part cannot be reached to mend it"}},
+      {"bike without a seat",
+       [](json& m) { Fields(m, "bike", "Bike").erase("sitPos"); },
+       {"Bike: the bike has no sitPos"}},
       {"bike part never mended",
        [](json& m) { Fields(m, "bikePart", "Interactable").erase("_OnInteract"); },
-       "Bike/Wheel: the bike part stays usable once mended: the bike never counts as repaired"},
+       {"Bike/Wheel: the bike part stays usable once mended: the bike never counts as repaired"}},
       {"riding off wins nothing",
        [](json& m) { Fields(m, "bike", "EscapeRide").erase("onRideEnd"); },
-       "Bike: nothing calls Bike.FinishGame: riding off wins nothing"},
-      {"the gas button does nothing", [](json& m) { Fields(m, "gas", "Button").erase("onClick"); },
-       "GasButton: nothing calls Bike.StartGas: the bike never rides off"},
+       {"Bike: nothing calls Bike.FinishGame: riding off wins nothing"}},
+      {"the gas button does nothing",
+       [](json& m) { Fields(m, "gas", "Button").erase("onClick"); },
+       {"GasButton: nothing calls Bike.StartGas: the bike never rides off"}},
       {"nothing pours fuel",
        [](json& m) { Fields(m, "drum", "Interactable").erase("_OnPointerEnter"); },
-       "Bike: nothing fills the bike's tank: no FuelTank pours into Bike/Tank when it is used"},
+       {"Bike: nothing fills the bike's tank: no FuelTank pours into Bike/Tank when it is used"}},
       {"a tank that never fills",
        [](json& m) { Fields(m, "bikeTank", "Fuel")["fuelingSpeed"] = 0; },
-       "Bike/Tank: the bike's tank never fills (maxFuel 30.0, fuelingSpeed 0.0)"},
+       {"Bike/Tank: the bike's tank never fills (maxFuel 30.0, fuelingSpeed 0.0)"}},
       {"no bike",
        [](json& m) {
          Remove(m, {"Bike", "DriveButton", "GasButton", "FuelDrum"});
        },
-       "has no Bike: the bike escape cannot be won"},
+       {"has no Bike: the bike escape cannot be won"}},
       {"more chains than cuttable",
        [](json& m) { Fields(m, "door", "MainDoor")["chainCount"] = 2; },
-       "MainDoor: the main door has 2 chains to cut but 1 objects call MainDoor.CutChain"},
-      {"no generator", [](json& m) { Remove(m, {"Generator"}); },
-       "MainDoor: the main door has 1 generator to start but 0 objects call "
-       "MainDoor.SetGenerator"},
+       {"MainDoor: the main door has 2 chains to cut but 1 object calls MainDoor.CutChain"}},
+      {"no generator",
+       [](json& m) { Remove(m, {"Generator"}); },
+       {"MainDoor: the main door has 1 generator to start but 0 objects call "
+        "MainDoor.SetGenerator"}},
       {"a chain out of reach",
        [](json& m) {
          ById(m["objects"], "chain")["position"] = {30, 4, 8};
        },
-       "MainDoor/Chain: calls MainDoor.CutChain but cannot be reached to use it"},
+       {"MainDoor/Chain: calls MainDoor.CutChain but cannot be reached to use it"}},
       {"no main door",
        [](json& m) {
          Remove(m, {"MainDoor", "Generator"});
        },
-       "has no MainDoor: the main door escape cannot be won"},
-      {"a view id twice", [](json& m) { Fields(m, "plank", "NetView")["viewId"] = 7; },
-       "MainDoor/Plank: view id 7 is also MainDoor/Chain's"},
-      {"a view id of none", [](json& m) { Fields(m, "leaf", "NetView")["viewId"] = 0; },
-       "MainDoor/Leaf: view id 0 is outside 1..499: its remote calls reach nobody"},
+       {"has no MainDoor: the main door escape cannot be won"}},
+      {"a view id twice",
+       [](json& m) { Fields(m, "plank", "NetView")["viewId"] = 7; },
+       {"MainDoor/Plank: view id 7 is also MainDoor/Chain's"}},
+      {"a view id of none",
+       [](json& m) { Fields(m, "leaf", "NetView")["viewId"] = 0; },
+       {"MainDoor/Leaf: view id 0 is outside 1..499: its remote calls reach nobody"}},
       {"an event calling an operation that does not exist",
        [](json& m) { Fields(m, "leaf", "Interactable")["_OnInteract"][0]["operation"] = "Slam"; },
-       "unknown operation \"Slam\" on MainDoor"},
+       {"(\"Leaf\")/components/1 Interactable._OnInteract[0]: unknown operation \"Slam\" on "
+        "MainDoor"}},
       {"an event calling a component its target lacks",
        [](json& m) { Fields(m, "leaf", "Interactable")["_OnInteract"][0]["target"] = "bike"; },
-       "object \"bike\" has no MainDoor"},
+       {"(\"Leaf\")/components/1 Interactable._OnInteract[0]: object \"bike\" has no MainDoor"}},
   };
   for (const Fault& f : faults) {
     json map = ReadFixture();
     f.make(map);
     auto lines = CheckMap(map);
-    bool found = false;
-    for (const auto& l : lines) found = found || l.find(f.line) != std::string::npos;
-    EXPECT_TRUE(found) << f.name << ": expected\n  " << f.line << "\ngot\n" << Joined(lines);
+    bool same = lines.size() == f.lines.size();
+    for (size_t i = 0; same && i < lines.size(); ++i)
+      same = lines[i].find(f.lines[i]) != std::string::npos;
+    EXPECT_TRUE(same) << f.name << ": expected\n" << Joined(f.lines) << "got\n" << Joined(lines);
   }
 }
 
