@@ -19,6 +19,7 @@
 #include "interaction/TakeableBase.h"
 #include "interaction/contract/InteractBase.h"
 #include "lobby/MapData.h"
+#include "monster/EnemyAI.h"
 #include "monster/EnemyManager.h"
 #include "monster/StupidAI.h"
 #include "platform/engine/SceneEvent.h"
@@ -266,6 +267,7 @@ void MapChecker::Run() {
   if (!mesh_) ReportScene("has no navigation mesh: nothing walks anywhere");
   CheckPlayerSpawns();
   CheckMonster();
+  CheckChasers();
   CheckHidingPlaces();
   CheckItems();
   CheckUses();
@@ -388,13 +390,37 @@ void MapChecker::CheckMonster() {
                         " cannot be reached from the player spawns");
     }
   }
-  if (spawner->patrolPoints.empty()) Report(spawner, "has no patrol points");
+  // The monster keeps its last PastPointCount points out of its next choice: with no
+  // more points than that it has nowhere left to go.
+  int32_t past = 0;
+  if (const SceneData* enemy = world_.scenes().Template(session::templates::Enemy))
+    if (const Value* v = TemplateField(*enemy, StupidAI::StaticType(), "PastPointCount"))
+      if (const int32_t* n = v->asInt()) past = *n;
+  if (static_cast<int32_t>(spawner->patrolPoints.size()) <= past)
+    Report(spawner, "has " + std::to_string(spawner->patrolPoints.size()) +
+                        " patrol points; the monster skips its last " + std::to_string(past) +
+                        ", so it needs more than that");
+  else if (spawner->patrolPoints.empty())
+    Report(spawner, "has no patrol points");
   for (size_t i = 0; i < spawner->patrolPoints.size(); ++i) {
     Transform* point = spawner->patrolPoints[i].get();
     if (!point)
       Report(spawner, "patrolPoints entry " + std::to_string(i) + " is missing");
     else if (origin_ && !Reachable(point->position(), kOnMesh))
       Report(point, "patrol point cannot be reached from the player spawns");
+  }
+}
+
+void MapChecker::CheckChasers() {
+  for (const EnemyAI* chaser : All<EnemyAI>()) {
+    if (chaser->Targets.empty()) Report(chaser, "the chaser has no waypoints (Targets)");
+    for (size_t i = 0; i < chaser->Targets.size(); ++i) {
+      const Transform* point = chaser->Targets[i].get();
+      if (!point)
+        Report(chaser, "Targets entry " + std::to_string(i) + " is missing");
+      else if (origin_ && !Reachable(point->position(), kOnMesh))
+        Report(point, "the chaser's waypoint cannot be reached from the player spawns");
+    }
   }
 }
 

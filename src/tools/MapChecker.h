@@ -74,6 +74,7 @@ class MapChecker {
   void CheckViewIds();
   void CheckPlayerSpawns();
   void CheckMonster();
+  void CheckChasers();
   void CheckHidingPlaces();
   void CheckItems();
   void CheckSpawner(const ItemSpawner& spawner);

@@ -111,6 +111,19 @@ TEST(MapCheckerTest, EachFaultOfTheSmallMapGivesItsLine) {
       {"patrol point unreachable",
        [](json& m) { ById(m["objects"], "patrolB")["position"] = kIsland; },
        {"Enemies/PatrolB: patrol point cannot be reached from the player spawns"}},
+      {"too few patrol points to pick from",
+       [](json& m) { Fields(m, "enemies", "EnemyManager")["patrolPoints"].erase(0); },
+       {"Enemies: has 3 patrol points; the monster skips its last 3, so it needs more than "
+        "that"}},
+      {"a chaser's waypoint unreachable",
+       [](json& m) {
+         m["objects"].push_back(
+             {{"name", "Chaser"},
+              {"components",
+               {{{"type", "EnemyAI"}, {"fields", {{"Targets", {{{"ref", "way"}}}}}}}}},
+              {"children", {{{"name", "Waypoint"}, {"id", "way"}, {"position", kIsland}}}}});
+       },
+       {"Chaser/Waypoint: the chaser's waypoint cannot be reached from the player spawns"}},
       {"hiding exit far from anywhere",
        [](json& m) {
          ById(m["objects"], "wardrobeOut")["position"] = {22, 3, -8};
