@@ -239,8 +239,7 @@ std::vector<MapChecker::Wire> MapChecker::Wires() const {
         if (f.type.kind != FieldType::Kind::Event || !f.event) continue;
         const SceneEvent* event = f.event(*c);
         if (!event) continue;
-        for (const PersistentCall& call : event->persistentCalls())
-          wires.push_back({c, f.name, &call});
+        for (const PersistentCall& call : event->persistentCalls()) wires.push_back({c, &call});
       }
   return wires;
 }

@@ -1,11 +1,12 @@
 #pragma once
 // Checks a map scene for what a match relies on and a level designer can get wrong:
 // the players' spawn points on the navigation mesh for every day and player slot, the
-// monster's spawn and patrol points reachable from them, the hiding places' exits,
-// the items and their spawn points, the uses that need an item, both escapes, unique
-// view ids; the loader itself refuses a scene event calling an object, component or
-// operation that does not exist, which makes the map's one problem. The scene is loaded in a World
-// of its own as the game loads it (built and woken, never started) and its mesh baked.
+// monster's spawn and patrol points reachable from them, the hiding places' exits, the
+// items and their spawn points, the uses that need an item, both escapes and unique
+// view ids. A scene event that calls a missing object, component or operation is
+// refused by the loader itself, and that refusal is the map's one problem. The scene is
+// loaded in a World of its own as the game loads it (built and woken, never started)
+// and its navigation mesh baked.
 //
 //   std::string error;
 //   auto problems = MapChecker::Check("House", error);  // nullopt: no such map
@@ -55,14 +56,13 @@ class MapChecker {
   /// such map or file.
   static std::optional<std::vector<Problem>> Check(std::string_view map, std::string& error);
 
-  /// "OBJECT: WHAT".
+  /// "OBJECT: WHAT"; WHAT alone for the scene as a whole.
   static std::string Line(const Problem& problem);
 
  private:
   // One call of a scene event and the component whose event it is.
   struct Wire {
     const Component* holder;
-    std::string field;
     const PersistentCall* call;
   };
 
