@@ -424,7 +424,11 @@ void MapChecker::CheckChasers() {
 }
 
 void MapChecker::CheckHidingPlaces() {
+  const PlayerManager* director = world_.FindObjectOfType<PlayerManager>(true);
   for (const Hideable* place : All<Hideable>()) {
+    if (director && std::none_of(director->hide.begin(), director->hide.end(),
+                                 [place](const Ref<Hideable>& h) { return h.get() == place; }))
+      Report(place, "the hiding place is not in PlayerManager.hide: a new day never frees it");
     if (!place->hidePosition) Report(place, "hiding place has no hidePosition");
     const Transform* exit = place->outPosition.get();
     if (!exit) {

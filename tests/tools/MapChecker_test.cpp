@@ -130,6 +130,9 @@ TEST(MapCheckerTest, EachFaultOfTheSmallMapGivesItsLine) {
        },
        {"Wardrobe: the exit point Wardrobe/Out is not within 6.0 m of a spot reachable from the "
         "player spawns"}},
+      {"hiding place the director does not know",
+       [](json& m) { Fields(m, "director", "PlayerManager").erase("hide"); },
+       {"Wardrobe: the hiding place is not in PlayerManager.hide: a new day never frees it"}},
       {"hiding place without exit",
        [](json& m) { Fields(m, "wardrobe", "Hideable").erase("outPosition"); },
        {"Wardrobe: hiding place has no exit point (outPosition)"}},
