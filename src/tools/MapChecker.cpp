@@ -31,6 +31,7 @@
 #include "platform/nav/NavWorld.h"
 #include "platform/net/NetView.h"
 #include "platform/physics/CharacterController.h"
+#include "platform/physics/Collider.h"
 #include "platform/ui/Button.h"
 #include "session/DayTransforms.h"
 #include "session/PlayerManager.h"
@@ -41,6 +42,7 @@ namespace hollow {
 namespace {
 
 const Vec3 kUp{0, 1, 0};
+constexpr std::string_view kInteractTag = "Interact";  // what the aim ray uses
 
 std::string Fixed1(float metres) {
   char text[32];
@@ -286,6 +288,8 @@ void MapChecker::ReadPlayer() {
   if (const Value* v =
           TemplateField(*player, InteractMain::StaticType(), "RaycastDistance", &holder))
     v->toFloat(reach_);
+  if (const Value* v = TemplateField(*player, InteractMain::StaticType(), "Mask"))
+    if (const int32_t* mask = v->asInt()) aimMask_ = *mask;
   // The aim ray starts at the camera: its height above the feet.
   float feet = 1;
   if (const Value* h = TemplateField(*player, CharacterController::StaticType(), "height")) {
@@ -554,6 +558,16 @@ bool MapChecker::NeedItem(const Component* user, const std::string& item, std::s
 
 void MapChecker::CheckUses() {
   for (const InteractBase* use : All<InteractBase>()) {
+    // The aim ray picks a usable object by its own collider, tag and layer.
+    const Object* self = use->object();
+    if (self->tag() != kInteractTag)
+      Report(use, "cannot be aimed at: it is tagged " + Quoted(self->tag()) + ", not " +
+                      Quoted(std::string(kInteractTag)));
+    else if (!self->GetComponent<Collider>())
+      Report(use, "cannot be aimed at: it has no collider");
+    else if (self->layer() < 0 || self->layer() > 31 || !((aimMask_ >> self->layer()) & 1))
+      Report(use, "cannot be aimed at: its layer " + std::to_string(self->layer()) +
+                      " is not among the aim ray's layers");
     if (dynamic_cast<const Bike*>(use)) continue;  // the bike's key: with the bike
     // Once woken a usable object says itself how it is used; before, its settings.
     const auto* contract = dynamic_cast<const IInteractable*>(use);

@@ -118,6 +118,7 @@ class MapChecker {
   std::unordered_set<uint64_t> reachable_;  // polygons a walk from origin_ gets to
   float reach_ = 2.5f;                      // the aim ray's length
   float eyeHeight_ = 1.7f;                  // the aim ray's start above the feet
+  int32_t aimMask_ = ~0;                    // the layers the aim ray hits
   int32_t maxDay_ = 0;
   std::vector<Wire> wires_;
   std::set<std::string> available_;  // item names placed or lying in the scene

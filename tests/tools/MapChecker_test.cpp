@@ -206,6 +206,12 @@ TEST(MapCheckerTest, EachFaultOfTheSmallMapGivesItsLine) {
          Remove(m, {"MainDoor", "Generator"});
        },
        {"has no MainDoor: the main door escape cannot be won"}},
+      {"a use that cannot be aimed at",
+       [](json& m) { ById(m["objects"], "generator")["tag"] = "Untagged"; },
+       {"Generator: cannot be aimed at: it is tagged \"Untagged\", not \"Interact\""}},
+      {"a use on a layer the aim ray does not hit",
+       [](json& m) { ById(m["objects"], "leaf")["layer"] = 5; },
+       {"MainDoor/Leaf: cannot be aimed at: its layer 5 is not among the aim ray's layers"}},
       {"a view id twice",
        [](json& m) { Fields(m, "plank", "NetView")["viewId"] = 7; },
        {"MainDoor/Plank: view id 7 is also MainDoor/Chain's"}},
