@@ -489,6 +489,7 @@ void MapChecker::CheckSpawner(const ItemSpawner& spawner) {
       Report(item, "item " + name + "'s template names no item (_ItemName)");
     else
       available_.insert(*itemName->asString());
+    if (data && !data->objects.empty()) CheckTakeable(*item, data->objects.front());
     std::vector<int32_t> ids;
     for (int32_t id : item->id) {
       if (!capacity.count(id))
@@ -511,6 +512,22 @@ void MapChecker::CheckSpawner(const ItemSpawner& spawner) {
     Report(placed[static_cast<size_t>(left)],
            "item " + Quoted(placed[static_cast<size_t>(left)]->itemName) +
                " can be left out: the items placed before it may take all of its spawn points");
+}
+
+void MapChecker::CheckTakeable(const Item& item, const ObjectData& root) {
+  // Taking goes through the aim ray too, onto the item's root object.
+  const std::string what = "item " + Quoted(item.itemName) + " cannot be aimed at: ";
+  const bool collider =
+      std::any_of(root.components.begin(), root.components.end(),
+                  [](const ComponentData& c) { return c.type->IsA(Collider::StaticType()); });
+  if (root.tag != kInteractTag)
+    Report(&item, what + "its template is tagged " + Quoted(root.tag) + ", not " +
+                      Quoted(std::string(kInteractTag)));
+  else if (!collider)
+    Report(&item, what + "its template has no collider");
+  else if (root.layer < 0 || root.layer > 31 || !((aimMask_ >> root.layer) & 1))
+    Report(&item, what + "its template's layer " + std::to_string(root.layer) +
+                      " is not among the aim ray's layers");
 }
 
 int MapChecker::LeftOut(const std::vector<std::vector<int32_t>>& choices,

@@ -29,12 +29,14 @@ class Bike;
 class Component;
 class Fuel;
 class GameRunner;
+class Item;
 class ItemSpawner;
 class NavMesh;
 class Object;
 class Transform;
 class TypeInfo;
 class World;
+struct ObjectData;
 struct PersistentCall;
 
 class MapChecker {
@@ -78,6 +80,7 @@ class MapChecker {
   void CheckHidingPlaces();
   void CheckItems();
   void CheckSpawner(const ItemSpawner& spawner);
+  void CheckTakeable(const Item& item, const ObjectData& root);
   void CheckUses();
   void CheckBike();
   void CheckFuel(const Bike& bike, const Fuel& tank);

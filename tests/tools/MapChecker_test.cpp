@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -235,6 +237,39 @@ TEST(MapCheckerTest, EachFaultOfTheSmallMapGivesItsLine) {
       same = lines[i].find(f.lines[i]) != std::string::npos;
     EXPECT_TRUE(same) << f.name << ": expected\n" << Joined(f.lines) << "got\n" << Joined(lines);
   }
+}
+
+// Items are taken through the aim ray too: an item template it cannot hit is a fault.
+TEST(MapCheckerTest, AnItemTemplateTheAimRayCannotHitIsAFault) {
+  namespace fs = std::filesystem;
+  const fs::path content =
+      fs::temp_directory_path() / ("mapcheck-content-" + std::to_string(getpid()));
+  const fs::path source = fs::canonical(HOLLOW_CONTENT_DIR);
+  fs::create_directories(content / "templates" / "Items");
+  fs::create_directory_symlink(source / "scenes", content / "scenes");
+  fs::create_symlink(source / "scenes.json", content / "scenes.json");
+  for (const char* t : {"Player.json", "Enemy.json"})
+    fs::create_symlink(source / "templates" / t, content / "templates" / t);
+  for (const char* t : {"Cutter.json", "Saw.json", "Wrench.json"})
+    fs::create_symlink(source / "templates/Items" / t, content / "templates/Items" / t);
+  std::ifstream in(source / "templates/Items/Key.json");
+  json key = json::parse(in);
+  key["objects"][0]["tag"] = "Untagged";
+  std::ofstream(content / "templates/Items/Key.json") << key.dump();
+
+  const char* before = std::getenv("HOLLOW_CONTENT_DIR");
+  const std::string saved = before ? before : "";
+  setenv("HOLLOW_CONTENT_DIR", content.c_str(), 1);
+  auto lines = CheckMap(ReadFixture());
+  if (before)
+    setenv("HOLLOW_CONTENT_DIR", saved.c_str(), 1);
+  else
+    unsetenv("HOLLOW_CONTENT_DIR");
+  fs::remove_all(content);
+  EXPECT_EQ(lines,
+            std::vector<std::string>{"ItemSpawnerItems/Item_Key: item \"Key\" cannot be aimed "
+                                     "at: its template is tagged \"Untagged\", not \"Interact\""})
+      << Joined(lines);
 }
 
 TEST(MapCheckerTest, TheHouseHasNoProblem) {
