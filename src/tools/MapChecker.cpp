@@ -482,13 +482,12 @@ void MapChecker::CheckSpawner(const ItemSpawner& spawner) {
         world_.scenes().Template(std::string(session::templates::ItemsFolder) + item->itemName);
     const Value* itemName =
         data ? TemplateField(*data, TakeableBase::StaticType(), "_ItemName") : nullptr;
+    const std::string* taken = itemName ? itemName->asString() : nullptr;  // what the hand holds
     if (!data)
       Report(item, "item " + name + " has no loadable template " +
                        std::string(session::templates::ItemsFolder) + item->itemName);
-    else if (!itemName || !itemName->asString() || itemName->asString()->empty())
+    else if (!taken || taken->empty())
       Report(item, "item " + name + "'s template names no item (_ItemName)");
-    else
-      available_.insert(*itemName->asString());
     if (data && !data->objects.empty()) CheckTakeable(*item, data->objects.front());
     std::vector<int32_t> ids;
     for (int32_t id : item->id) {
@@ -499,11 +498,12 @@ void MapChecker::CheckSpawner(const ItemSpawner& spawner) {
         ids.push_back(id);
     }
     if (item->id.empty()) Report(item, "item " + name + " lists no spawn point ids");
-    if (ids.empty()) continue;
-    if (itemName && itemName->asString()) itemPlaces_[*itemName->asString()] = {};
-    for (int32_t id : ids)
-      for (const Transform* t : places[id])
-        if (itemName && itemName->asString()) itemPlaces_[*itemName->asString()].push_back(t);
+    if (ids.empty()) continue;  // never placed
+    if (data && taken && !taken->empty()) {
+      available_.insert(*taken);
+      for (int32_t id : ids)
+        for (const Transform* t : places[id]) itemPlaces_[*taken].push_back(t);
+    }
     choices.push_back(std::move(ids));
     placed.push_back(item);
   }

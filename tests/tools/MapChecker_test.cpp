@@ -141,7 +141,8 @@ TEST(MapCheckerTest, EachFaultOfTheSmallMapGivesItsLine) {
       {"item id without a point",
        [](json& m) { Fields(m, "itemKey", "Item")["id"] = {9}; },
        {"ItemSpawnerItems/Item_Key: item \"Key\" may use spawn point id 9, which no spawn point "
-        "has"}},
+        "has",
+        "Bike: the bike needs the item \"Key\", which no ItemSpawner places"}},
       {"too few points for the items",
        [](json& m) { Fields(m, "itemWrench", "Item")["id"] = {3}; },
        {"ItemSpawnerItems/Item_Wrench: item \"Wrench\" can be left out: the items placed before "
