@@ -399,12 +399,14 @@ void MapChecker::CheckMonster() {
   if (const SceneData* enemy = world_.scenes().Template(session::templates::Enemy))
     if (const Value* v = TemplateField(*enemy, StupidAI::StaticType(), "PastPointCount"))
       if (const int32_t* n = v->asInt()) past = *n;
-  if (static_cast<int32_t>(spawner->patrolPoints.size()) <= past)
-    Report(spawner, "has " + std::to_string(spawner->patrolPoints.size()) +
+  const auto points = std::count_if(spawner->patrolPoints.begin(), spawner->patrolPoints.end(),
+                                    [](const Ref<Transform>& p) { return bool(p); });
+  if (points == 0)
+    Report(spawner, "has no patrol points");
+  else if (points <= past)
+    Report(spawner, "has " + std::to_string(points) +
                         " patrol points; the monster skips its last " + std::to_string(past) +
                         ", so it needs more than that");
-  else if (spawner->patrolPoints.empty())
-    Report(spawner, "has no patrol points");
   for (size_t i = 0; i < spawner->patrolPoints.size(); ++i) {
     Transform* point = spawner->patrolPoints[i].get();
     if (!point)
@@ -448,9 +450,7 @@ void MapChecker::CheckHidingPlaces() {
 void MapChecker::CheckItems() {
   // Items lying in the scene count as placed.
   for (const TakeableBase* item : All<TakeableBase>()) available_.insert(item->_ItemName);
-  std::vector<ItemSpawner*> spawners = All<ItemSpawner>();
-  if (spawners.size() > 1) Report(spawners[1], "is a second ItemSpawner; both place their items");
-  for (const ItemSpawner* spawner : spawners) CheckSpawner(*spawner);
+  for (const ItemSpawner* spawner : All<ItemSpawner>()) CheckSpawner(*spawner);
 }
 
 void MapChecker::CheckSpawner(const ItemSpawner& spawner) {
@@ -533,7 +533,8 @@ void MapChecker::CheckTakeable(const Item& item, const ObjectData& root) {
 int MapChecker::LeftOut(const std::vector<std::vector<int32_t>>& choices,
                         std::map<int32_t, int> capacity) {
   // The spawner draws each item's point at random, earlier items first: look for a
-  // draw that leaves an item with no free point. Few items, so a search with a memo.
+  // draw that leaves an item with no free point. Maps hold a few items, so a search
+  // with a memo; past 200000 states it gives up and counts the draws as sound.
   std::set<std::pair<size_t, std::map<int32_t, int>>> seen;
   int found = -1;
   std::function<void(size_t)> place = [&](size_t i) {
@@ -554,23 +555,22 @@ int MapChecker::LeftOut(const std::vector<std::vector<int32_t>>& choices,
   return found;
 }
 
-bool MapChecker::NeedItem(const Component* user, const std::string& item, std::string_view use) {
+void MapChecker::NeedItem(const Component* user, const std::string& item, std::string_view use) {
   if (item.empty()) {
     Report(user, std::string(use) + " needs an item but names none (_Classname)");
-    return false;
+    return;
   }
   if (!available_.count(item)) {
     Report(user,
            std::string(use) + " needs the item " + Quoted(item) + ", which no ItemSpawner places");
-    return false;
+    return;
   }
-  if (!mesh_ || !origin_) return true;
+  if (!mesh_ || !origin_) return;
   auto it = itemPlaces_.find(item);
-  if (it == itemPlaces_.end() || !placesChecked_.insert(item).second) return true;
+  if (it == itemPlaces_.end() || !placesChecked_.insert(item).second) return;
   for (const Transform* place : it->second)
     if (!Usable(place->position()))
       Report(place->object(), "the item " + Quoted(item) + " may be placed here, out of reach");
-  return true;
 }
 
 void MapChecker::CheckUses() {

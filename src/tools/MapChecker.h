@@ -91,7 +91,7 @@ class MapChecker {
   static int LeftOut(const std::vector<std::vector<int32_t>>& choices,
                      std::map<int32_t, int> capacity);
   /// `item` is placed for `user`'s `use`, and each place it may get is within reach.
-  bool NeedItem(const Component* user, const std::string& item, std::string_view use);
+  void NeedItem(const Component* user, const std::string& item, std::string_view use);
 
   static std::string PathOf(const Object* object);
   static std::string PathOf(const Component* component);
