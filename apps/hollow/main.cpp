@@ -21,7 +21,7 @@ constexpr const char* kUsage =
     "              [--data-dir DIR]\n"
     "       hollow --headless --offline --map ID --mode 0..3 --seconds S [--input FILE] "
     "[--data-dir DIR]\n"
-    "       hollow --check-map MAP\n"
+    "       hollow --check-map MAP [--data-dir DIR]\n"
     "       hollow --help\n"
     "\n"
     "  --scene SCENE      a scene of content/scenes.json, by name or build index (1: Menu);\n"
