@@ -193,6 +193,7 @@ struct RedisDirectory::State {
   explicit State(RedisDirectoryOptions o) : options(std::move(o)) {
     address = options.host + ":" + std::to_string(options.port);
     options.leaseMs = std::max(options.leaseMs, 100);
+    options.quietMs = std::max(options.quietMs, options.leaseMs);
     options.refreshMs = std::clamp(options.refreshMs, 10, options.leaseMs / 3);
     options.claimTimeoutMs = std::max(options.claimTimeoutMs, 1);
     options.ioTimeoutMs = std::max(options.ioTimeoutMs, 1);
@@ -202,7 +203,7 @@ struct RedisDirectory::State {
   // ---- called with `mutex` held -------------------------------------------------------
 
   bool Fresh(const Local& l, Clock::time_point now) const {
-    return now - l.renewedAt < Ms(options.leaseMs);
+    return now - l.renewedAt < Ms(options.quietMs);
   }
   bool SnapshotLive(Clock::time_point now) const {
     return link == Link::Up && haveRead && now - readAt < Ms(options.leaseMs);
@@ -383,7 +384,7 @@ struct RedisDirectory::State {
   }
 
   // Writes the holders that changed or whose lease is due; forgets those that stopped
-  // publishing a lease ago (their keys have run out in Redis by then).
+  // publishing (their keys have run out in Redis a lease later).
   void PublishDue() {
     struct Job {
       std::string holder;
@@ -397,7 +398,7 @@ struct RedisDirectory::State {
       for (auto it = locals.begin(); it != locals.end();) {
         Local& l = it->second;
         if (!Fresh(l, now)) {
-          if (now - l.renewedAt > 2 * Ms(options.leaseMs)) {
+          if (now - l.renewedAt > Ms(options.quietMs + options.leaseMs)) {
             it = locals.erase(it);
             continue;
           }

@@ -33,6 +33,9 @@ struct RedisDirectoryOptions {
   std::string prefix = "hollow:";
   /// How long a holder's rooms and names outlive its last renewal.
   int leaseMs = 3000;
+  /// A holder that has not published for this long (at least the lease) counts as
+  /// stuck: its lease is no longer renewed, so it drops out a lease later.
+  int quietMs = 3000;
   /// How often the snapshot of the other holders is read.
   int refreshMs = 500;
   /// The longest a claim waits for Redis before it is refused.

@@ -75,6 +75,7 @@ class RedisDirectoryTest : public ::testing::Test {
     o.port = static_cast<uint16_t>(redis_.port());
     o.prefix = std::move(prefix);
     o.leaseMs = leaseMs;
+    o.quietMs = leaseMs;
     o.refreshMs = 50;
     o.retryMs = 100;
     o.claimTimeoutMs = 1000;
@@ -214,9 +215,29 @@ TEST_F(RedisDirectoryTest, AServerThatStopsRenewingDropsOutWithinItsLease) {
   }
   EXPECT_EQ(b->Others("b:1").size(), 1u);
   EXPECT_EQ(b->HolderOf("crypt"), "a:1");
-  // ...and silence ends it: its rooms and its name are gone within two leases.
+  // ...and silence ends it: its rooms and its name are gone a lease after it counts as
+  // stuck (here after one lease).
   EXPECT_TRUE(Eventually([&] { return b->Others("b:1").empty(); }, 1.2));
   EXPECT_TRUE(Eventually([&] { return b->Claim("crypt", "b:1"); }, 0.5)) << log_.All();
+}
+
+TEST_F(RedisDirectoryTest, AServerPublishingLessOftenThanItsLeaseStaysListed) {
+  RedisDirectoryOptions o;
+  o.port = static_cast<uint16_t>(redis_.port());
+  o.prefix = "test:";
+  o.leaseMs = 300;
+  o.quietMs = 1000;
+  o.refreshMs = 50;
+  RedisDirectory a(o);
+  auto b = Directory(300);
+  a.Publish({"a:1", 1, 1}, {Entry("crypt", 1)});
+  ASSERT_TRUE(Eventually([&] { return b->Others("b:1").size() == 1; }));
+  // Published every 400 ms, more than a lease apart: its thread renews in between.
+  for (int i = 0; i < 24; ++i) {
+    if (i % 8 == 0) a.Publish({"a:1", 1, 1}, {Entry("crypt", 1)});
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(b->Others("b:1").size(), 1u) << "after " << (i + 1) * 50 << " ms";
+  }
 }
 
 TEST_F(RedisDirectoryTest, AServerThatShutsDownLeavesTheListAtOnce) {

@@ -34,9 +34,9 @@ inline std::string RedisServerPath() {
   return {};
 }
 
-/// A TCP port nobody listens on right now.
-inline int FreeTcpPort() {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
+/// A port of `type` (SOCK_STREAM, SOCK_DGRAM) nobody uses right now.
+inline int FreePort(int type) {
+  int s = socket(AF_INET, type, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -45,6 +45,12 @@ inline int FreeTcpPort() {
   getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
   close(s);
   return ntohs(a.sin_port);
+}
+inline int FreeTcpPort() {
+  return FreePort(SOCK_STREAM);
+}
+inline int FreeUdpPort() {
+  return FreePort(SOCK_DGRAM);
 }
 
 /// True once `done` holds, polled until `seconds` have passed.
