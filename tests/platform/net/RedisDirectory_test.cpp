@@ -225,16 +225,16 @@ TEST_F(RedisDirectoryTest, AServerPublishingLessOftenThanItsLeaseStaysListed) {
   RedisDirectoryOptions o;
   o.port = static_cast<uint16_t>(redis_.port());
   o.prefix = "test:";
-  o.leaseMs = 300;
+  o.leaseMs = 200;
   o.quietMs = 1000;
   o.refreshMs = 50;
   RedisDirectory a(o);
-  auto b = Directory(300);
+  auto b = Directory(200);
   a.Publish({"a:1", 1, 1}, {Entry("crypt", 1)});
   ASSERT_TRUE(Eventually([&] { return b->Others("b:1").size() == 1; }));
-  // Published every 400 ms, more than a lease apart: its thread renews in between.
-  for (int i = 0; i < 24; ++i) {
-    if (i % 8 == 0) a.Publish({"a:1", 1, 1}, {Entry("crypt", 1)});
+  // Published every 500 ms, more than two leases apart: its thread renews in between.
+  for (int i = 0; i < 30; ++i) {
+    if (i % 10 == 0) a.Publish({"a:1", 1, 1}, {Entry("crypt", 1)});
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_EQ(b->Others("b:1").size(), 1u) << "after " << (i + 1) * 50 << " ms";
   }
