@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/net/EnetClientTransport.h"
@@ -207,9 +208,12 @@ TEST(MultiServerProofTest, PlayersOfTwoServersMeetThroughRedisAndADeadServerLeav
   Player bora(static_cast<uint16_t>(portB), "Bora");
   Player cem(static_cast<uint16_t>(portB), "Cem");  // stays in B's lobby
   Table table({&ayla, &bora, &cem});
-  for (Player* p : {&ayla, &bora, &cem}) {
+  for (Player* p : {&bora, &cem, &ayla}) {
     ASSERT_TRUE(p->conn.Connect("1.0", p->name));
     ASSERT_TRUE(table.Await(*p, Is<ConnectedEvent>)) << p->name << "\n" << table.Heard();
+    // New rooms go to the server with fewer players: A must have read B's two (B
+    // publishes within a quarter second, A reads Redis every third of its lease).
+    if (p == &cem) std::this_thread::sleep_for(std::chrono::seconds(1));
   }
 
   std::printf("Ayla creates a room on A\n");
@@ -219,6 +223,7 @@ TEST(MultiServerProofTest, PlayersOfTwoServersMeetThroughRedisAndADeadServerLeav
   options.lobbyKeys = {"map"};
   ayla.conn.CreateRoom("crypt", options);
   ASSERT_TRUE(table.Await(ayla, Is<JoinedEvent>)) << table.Heard() << a.All();
+  ASSERT_TRUE(a.WaitFor("room 'crypt' created by 'Ayla'")) << a.All() << b.All();
 
   std::printf("Bora and Cem, on B, see it listed\n");
   for (Player* p : {&bora, &cem}) {
