@@ -81,18 +81,27 @@ std::string LocalDirectory::PickHolder(std::string_view self) const {
   auto weight = [](const DirectoryLoad& l) {
     return static_cast<double>(l.players) + 0.001 * static_cast<double>(l.rooms);
   };
-  std::string best(self);
+  Holder* mine = nullptr;
   double bestWeight = std::numeric_limits<double>::infinity();
-  if (auto it = holders_.find(self); it != holders_.end() && LiveHolder(self, now))
-    bestWeight = weight(it->second.load);
-  for (const auto& [holder, h] : holders_) {
+  if (auto it = holders_.find(self); it != holders_.end() && LiveHolder(self, now)) {
+    mine = &it->second;
+    bestWeight = weight(mine->load);
+  }
+  Holder* best = nullptr;
+  for (auto& [holder, h] : holders_) {
     if (holder == self || !LiveHolder(holder, now)) continue;
     if (weight(h.load) < bestWeight) {
       bestWeight = weight(h.load);
-      best = holder;
+      best = &h;
     }
   }
-  return best;
+  if (!best) return std::string(self);
+  // The player moves there now; count it until the holders publish again, so that a
+  // burst of creations spreads instead of all going to the one that looked emptiest.
+  ++best->load.players;
+  ++best->load.rooms;
+  if (mine && mine->load.players > 0) --mine->load.players;
+  return best->load.holder;
 }
 
 }  // namespace hollow::net

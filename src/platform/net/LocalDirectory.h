@@ -53,7 +53,8 @@ class LocalDirectory final : public RoomDirectory {
   double lease_;
   Clock clock_;
   mutable std::mutex mutex_;
-  std::map<std::string, Holder, std::less<>> holders_;
+  /// Mutable: a pick counts its player on the picked holder until that one publishes.
+  mutable std::map<std::string, Holder, std::less<>> holders_;
   std::map<std::string, Claimed, std::less<>> claims_;
 };
 

@@ -15,23 +15,6 @@ const std::vector<RoomListEntry> kNoRooms;
 const PropertyTable kNoProperties;
 constexpr double kPingInterval = 2.0;
 
-/// "host:port" (or "[v6 address]:port") over ENet; nullptr for anything else.
-std::unique_ptr<ClientTransport> DialEnet(const std::string& address) {
-  size_t colon = address.rfind(':');
-  if (colon == std::string::npos || colon == 0 || colon + 1 == address.size()) return nullptr;
-  std::string host = address.substr(0, colon);
-  if (host.front() == '[') {
-    if (host.size() < 3 || host.back() != ']') return nullptr;
-    host = host.substr(1, host.size() - 2);
-  }
-  uint32_t port = 0;
-  for (char c : address.substr(colon + 1)) {
-    if (c < '0' || c > '9' || port > 65535) return nullptr;
-    port = port * 10 + static_cast<uint32_t>(c - '0');
-  }
-  if (port == 0 || port > 65535) return nullptr;
-  return std::make_unique<EnetClientTransport>(host, static_cast<uint16_t>(port));
-}
 }  // namespace
 
 NetClient::NetClient(World& world) : world_(world), listeners_(world) {}
@@ -63,6 +46,23 @@ bool NetClient::OpenConnection(std::unique_ptr<ClientTransport> transport) {
   }
   conn_->Flush();
   return true;
+}
+
+std::unique_ptr<ClientTransport> NetClient::DialEnet(const std::string& address) {
+  size_t colon = address.rfind(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == address.size()) return nullptr;
+  std::string host = address.substr(0, colon);
+  if (host.front() == '[') {
+    if (host.size() < 3 || host.back() != ']') return nullptr;
+    host = host.substr(1, host.size() - 2);
+  }
+  uint32_t port = 0;
+  for (char c : address.substr(colon + 1)) {
+    if (c < '0' || c > '9' || port > 65535) return nullptr;
+    port = port * 10 + static_cast<uint32_t>(c - '0');
+  }
+  if (port == 0 || port > 65535) return nullptr;
+  return std::make_unique<EnetClientTransport>(host, static_cast<uint16_t>(port));
 }
 
 void NetClient::SetDialer(RoomConnection::Dialer dialer) {

@@ -44,6 +44,9 @@ class NetClient : public WorldSystem {
   /// How the client reaches another service at "host:port" when a create or join is
   /// sent there; by default over ENet.
   void SetDialer(RoomConnection::Dialer dialer);
+  /// The default dialer: "host:port" or "[v6 address]:port" over ENet; nullptr for an
+  /// address of another form.
+  static std::unique_ptr<ClientTransport> DialEnet(const std::string& address);
   std::string gameVersion = "1.0";
   int sendRate = 20;           ///< flushes per second
   int serializationRate = 15;  ///< serializations of owned views per second

@@ -104,6 +104,20 @@ TEST(LocalDirectory, PickHolderTakesTheLeastLoadedLiveHolderAndKeepsTies) {
   EXPECT_EQ(dir.PickHolder("a:1"), "a:1");
 }
 
+TEST(LocalDirectory, ABurstOfPicksSpreadsBeforeTheNextPublish) {
+  DirectoryAt d;
+  LocalDirectory& dir = d.directory;
+  dir.Publish({"a:1", 12, 3}, {});
+  dir.Publish({"b:2", 10, 3}, {});
+  dir.Publish({"c:3", 10, 3}, {});
+  std::vector<std::string> picks;
+  for (int i = 0; i < 3; ++i) picks.push_back(dir.PickHolder("a:1"));
+  EXPECT_EQ(picks, (std::vector<std::string>{"b:2", "c:3", "a:1"}));
+  // What the holders publish next replaces the estimate.
+  dir.Publish({"b:2", 0, 0}, {});
+  EXPECT_EQ(dir.PickHolder("a:1"), "b:2");
+}
+
 TEST(LocalDirectory, ShardsOnManyThreadsClaimEachNameOnce) {
   LocalDirectory dir;
   constexpr int kThreads = 4;

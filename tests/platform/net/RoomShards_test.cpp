@@ -12,6 +12,7 @@
 #include "platform/engine/Log.h"
 #include "platform/net/LocalDirectory.h"
 #include "platform/net/MemoryHub.h"
+#include "platform/net/NetClient.h"
 #include "platform/net/RoomConnection.h"
 #include "platform/net/ServiceHost.h"
 
@@ -343,6 +344,14 @@ TEST(RoomShards, AShardThatStopsLeavesTheListWhenItsLeaseRunsOut) {
   ASSERT_TRUE(again.CreateRoom("crypt", {}));
   s.Run(0.3);
   EXPECT_TRUE(again.inRoom());
+}
+
+TEST(RoomShards, TheDefaultDialerTakesHostAndPortOnly) {
+  for (const char* good : {"127.0.0.1:7000", "shard.example:65535", "[::1]:7001"})
+    EXPECT_NE(NetClient::DialEnet(good), nullptr) << good;
+  for (const char* bad : {"", "7000", "127.0.0.1", "127.0.0.1:", ":7000", "host:0", "host:65536",
+                          "host:70a", "host:-1", "[::1:7000", "[]:7000", "host:99999999999"})
+    EXPECT_EQ(NetClient::DialEnet(bad), nullptr) << bad;
 }
 
 }  // namespace
