@@ -665,27 +665,43 @@ std::optional<std::string> RedisDirectory::HolderOf(std::string_view name) const
 }
 
 std::string RedisDirectory::PickHolder(std::string_view self) const {
-  const State& s = *state_;
+  // Not const inside: a pick counts on the picked holder at once (see below).
+  State& s = *state_;
   std::lock_guard lock(s.mutex);
   Clock::time_point now = Clock::now();
   // The least loaded by players, then rooms; `self` keeps a tie (no move needed).
   std::tuple<int32_t, int32_t> best{0, 0};
-  std::string pick(self);
-  if (auto it = s.locals.find(self); it != s.locals.end())
+  int32_t* mine = nullptr;
+  if (auto it = s.locals.find(self); it != s.locals.end()) {
+    mine = &it->second.load.players;
     best = {it->second.load.players, it->second.load.rooms};
-  auto consider = [&](const std::string& holder, int32_t players, int32_t rooms) {
+  }
+  std::string pick(self);
+  int32_t* pickedPlayers = nullptr;
+  int32_t* pickedRooms = nullptr;
+  auto consider = [&](const std::string& holder, int32_t& players, int32_t& rooms) {
     if (holder == self) return;
     std::tuple<int32_t, int32_t> load{players, rooms};
     if (load < best) {
       best = load;
       pick = holder;
+      pickedPlayers = &players;
+      pickedRooms = &rooms;
     }
   };
-  for (const auto& [holder, local] : s.locals)
+  for (auto& [holder, local] : s.locals)
     if (s.Fresh(local, now)) consider(holder, local.load.players, local.load.rooms);
   if (s.SnapshotLive(now))
-    for (const State::Remote& r : s.remotes)
+    for (State::Remote& r : s.remotes)
       if (s.locals.count(r.holder) == 0) consider(r.holder, r.record.players, r.record.rooms);
+  if (pickedPlayers) {
+    // The player moves there now; until the next publication or read says otherwise,
+    // count it there, so a burst of creations spreads instead of all going to the one
+    // holder that looked emptiest.
+    ++*pickedPlayers;
+    ++*pickedRooms;
+    if (mine && *mine > 0) --*mine;
+  }
   return pick;
 }
 

@@ -191,6 +191,21 @@ TEST_F(RedisDirectoryTest, EachServerListsTheOthersRoomsAndPlacesByLoad) {
   EXPECT_TRUE(Eventually([&] { return b->PickHolder("b:1") == "a:1"; }));
 }
 
+TEST_F(RedisDirectoryTest, ABurstOfCreationsSpreadsOverTheEmptiestServers) {
+  auto a = Directory();
+  auto b = Directory();
+  auto c = Directory();
+  a->Publish({"a:1", 10, 3}, {});
+  b->Publish({"b:1", 0, 1}, {Entry("attic", 0)});
+  c->Publish({"c:1", 0, 1}, {Entry("cellar", 0)});
+  ASSERT_TRUE(Eventually([&] { return a->Others("a:1").size() == 2; }));
+  // Before anyone publishes again: each pick counts where it sent its player.
+  std::vector<std::string> picks;
+  for (int i = 0; i < 4; ++i) picks.push_back(a->PickHolder("a:1"));
+  EXPECT_EQ(std::count(picks.begin(), picks.end(), "b:1"), 2);
+  EXPECT_EQ(std::count(picks.begin(), picks.end(), "c:1"), 2);
+}
+
 TEST_F(RedisDirectoryTest, HoldersOfOneProcessListEachOtherWithoutWaitingForRedis) {
   auto d = Directory();
   d->Publish({"h:1", 1, 1}, {Entry("one", 1)});
