@@ -276,6 +276,40 @@ TEST(MultiServerProofTest, PlayersOfTwoServersMeetThroughRedisAndADeadServerLeav
               cut.message.c_str());
 }
 
+TEST(MultiServerProofTest, EveryShardOfAServerIsListedInRedis) {
+  if (test::RedisServerPath().empty())
+    GTEST_SKIP() << "redis-server is not installed (scripts/install-deps.sh installs it)";
+  test::RedisServer redis;
+  ASSERT_TRUE(redis.Start()) << "redis-server did not start on port " << redis.port();
+  const std::string redisAt = "127.0.0.1:" + std::to_string(redis.port());
+  const int portA = test::FreeUdpPort(), portB = test::FreeUdpPort();
+  ServerProcess a("A", {"--port", std::to_string(portA), "--shards", "2", "--redis", redisAt});
+  ServerProcess b("B", {"--port", std::to_string(portB), "--redis", redisAt});
+  ASSERT_TRUE(a.WaitFor("2 shards on UDP ports")) << a.All();
+  ASSERT_TRUE(b.WaitFor("listening on UDP port")) << b.All();
+
+  Player ayla(static_cast<uint16_t>(portA), "Ayla");
+  Player cem(static_cast<uint16_t>(portA + 1), "Cem");
+  Player bora(static_cast<uint16_t>(portB), "Bora");
+  Table table({&ayla, &cem, &bora});
+  for (Player* p : {&ayla, &cem, &bora}) {
+    ASSERT_TRUE(p->conn.Connect("1.0", p->name));
+    ASSERT_TRUE(table.Await(*p, Is<ConnectedEvent>)) << p->name << "\n" << table.Heard();
+  }
+  ayla.conn.CreateRoom("one", RoomOptions{});
+  ASSERT_TRUE(table.Await(ayla, Is<JoinedEvent>)) << table.Heard() << a.All() << b.All();
+  for (Player* p : {&cem, &bora}) {
+    ASSERT_TRUE(p->conn.JoinLobby());
+    ASSERT_TRUE(table.Await(*p, Lists("one", true))) << table.Heard() << a.All() << b.All();
+  }
+  ASSERT_TRUE(bora.conn.JoinRoom("one"));
+  ASSERT_TRUE(table.Await(bora, [](const NetEvent& e) {
+    return Is<JoinedEvent>(e) || Is<JoinFailedEvent>(e);
+  })) << table.Heard();
+  EXPECT_TRUE(bora.conn.inRoom()) << table.Heard() << a.All() << b.All();
+  EXPECT_TRUE(table.Await(ayla, Is<PlayerEnteredEvent>)) << table.Heard();
+}
+
 }  // namespace
 }  // namespace hollow::net
 
