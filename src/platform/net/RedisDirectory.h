@@ -9,7 +9,7 @@
 // HolderOf and PickHolder read without waiting. Claim alone waits for Redis, and never
 // longer than `claimTimeoutMs`. While Redis cannot be reached the directory lists only
 // the holders of this process and refuses new names; it reconnects on its own and
-// publishes everything again.
+// publishes everything again (Redis may have restarted empty).
 
 #include <cstdint>
 #include <functional>
@@ -69,9 +69,8 @@ class RedisDirectory final : public RoomDirectory {
   /// "host:port" of the Redis, for messages.
   std::string address() const;
 
-  struct State;
-
  private:
+  struct State;
   std::unique_ptr<State> state_;
 };
 
