@@ -191,7 +191,8 @@ TEST(MultiServerProofTest, PlayersOfTwoServersMeetThroughRedisAndADeadServerLeav
   test::RedisServer redis;
   ASSERT_TRUE(redis.Start()) << "redis-server did not start on port " << redis.port();
   const std::string redisAt = "127.0.0.1:" + std::to_string(redis.port());
-  const int portA = test::FreeUdpPort(), portB = test::FreeUdpPort();
+  const int portA = test::FreeUdpPorts(2), portB = portA + 1;
+  ASSERT_GT(portA, 0) << "no two free UDP ports side by side";
   auto server = [&](int port) {
     return std::vector<std::string>{
         "--port", std::to_string(port), "--redis", redisAt, "--lease-seconds",
@@ -282,7 +283,9 @@ TEST(MultiServerProofTest, EveryShardOfAServerIsListedInRedis) {
   test::RedisServer redis;
   ASSERT_TRUE(redis.Start()) << "redis-server did not start on port " << redis.port();
   const std::string redisAt = "127.0.0.1:" + std::to_string(redis.port());
-  const int portA = test::FreeUdpPort(), portB = test::FreeUdpPort();
+  // A's two shards take portA and portA + 1.
+  const int portA = test::FreeUdpPorts(3), portB = portA + 2;
+  ASSERT_GT(portA, 0) << "no three free UDP ports side by side";
   ServerProcess a("A", {"--port", std::to_string(portA), "--shards", "2", "--redis", redisAt});
   ServerProcess b("B", {"--port", std::to_string(portB), "--redis", redisAt});
   ASSERT_TRUE(a.WaitFor("2 shards on UDP ports")) << a.All();
