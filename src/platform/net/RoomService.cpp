@@ -740,8 +740,12 @@ void RoomService::Handle(Peer& p, msg::CreateRoom&& m) {
     return fail(ErrorCode::PropertiesTooLarge, "room " + why);
 
   // The directory decides between services that take the same name at once.
+  // A refused claim with no holder is a directory out of reach, not a taken name.
   if (directory_ && !directory_->Claim(m.name, self_))
-    return fail(ErrorCode::RoomNameTaken, "a room named '" + m.name + "' exists");
+    return fail(ErrorCode::RoomNameTaken,
+                directory_->HolderOf(m.name)
+                    ? "a room named '" + m.name + "' exists"
+                    : "the name '" + m.name + "' could not be reserved now; try again");
 
   auto room = std::make_unique<Room>();
   room->name = m.name;

@@ -269,6 +269,44 @@ TEST(RoomShards, RoomNamesAreUniqueOverTheShards) {
   EXPECT_EQ(s.directory().HolderOf("crypt"), std::nullopt);
 }
 
+TEST(RoomShards, AClaimRefusedWithNoHolderSaysTheNameCouldNotBeReserved) {
+  // What a directory out of reach does: every claim refused, no holder known.
+  struct Unreachable : RoomDirectory {
+    bool Claim(std::string_view, std::string_view) override { return false; }
+    void Release(std::string_view, std::string_view) override {}
+    void Publish(const DirectoryLoad&, std::vector<RoomListEntry>) override {}
+    std::vector<DirectoryRoom> Others(std::string_view) const override { return {}; }
+    std::optional<std::string> HolderOf(std::string_view) const override { return {}; }
+    std::string PickHolder(std::string_view self) const override { return std::string(self); }
+  } directory;
+  Log log;
+  MemoryHub hub;
+  ServiceHost host(hub.Listen(), test::TestConfig(), &log);
+  host.service().UseDirectory(&directory, "127.0.0.1:7000");
+  RoomConnection client(hub.NewClient());
+  std::vector<CreateFailedEvent> failed;
+  auto run = [&] {
+    for (int i = 0; i < 30; ++i) {
+      client.Flush();
+      host.Pump(0);
+      hub.Advance(0.01);
+      host.Pump(0);
+      client.Poll(0);
+      NetEvent e;
+      while (client.NextEvent(e))
+        if (auto* f = std::get_if<CreateFailedEvent>(&e)) failed.push_back(*f);
+    }
+  };
+  ASSERT_TRUE(client.Connect("1.0", "Ayla"));
+  run();
+  ASSERT_TRUE(client.CreateRoom("crypt", {}));
+  run();
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(failed[0].code, ErrorCode::RoomNameTaken);
+  EXPECT_EQ(failed[0].message, "the name 'crypt' could not be reserved now; try again");
+  EXPECT_FALSE(client.inRoom());
+}
+
 TEST(RoomShards, AFailedMoveReportsTheRequestFailedAndStaysConnected) {
   Shards s;
   RoomConnection& host = s.Connected(1, "Host");
