@@ -102,12 +102,14 @@ class RoomService {
   void Handle(Peer& p, msg::LeaveRoom&& m);
   void Handle(Peer& p, msg::SetNickname&& m);
   void Handle(Peer& p, msg::SetProperties&& m);
-  void Handle(Peer& p, msg::Rpc&& m);
+  /// A remote call, relayed in place.
+  void HandleRpc(Peer& p, const RelayedFrame& m);
   void Handle(Peer& p, msg::Spawn&& m);
   void Handle(Peer& p, msg::Destroy&& m);
   void Handle(Peer& p, msg::RemoveRpcs&& m);
   void Handle(Peer& p, msg::SetScene&& m);
-  void Handle(Peer& p, msg::Serialize&& m);
+  /// A stream update, relayed in place.
+  void HandleSerialize(Peer& p, const RelayedFrame& m);
   void Handle(Peer& p, msg::Ping&& m);
 
   template <class M>
