@@ -129,7 +129,20 @@ EnetServerTransport::~EnetServerTransport() {
 }
 
 void EnetServerTransport::Poll(int timeoutMs, std::vector<TransportEvent>& out) {
+  struct Copy final : TransportSink {
+    std::vector<TransportEvent>& out;
+    explicit Copy(std::vector<TransportEvent>& o) : out(o) {}
+    void OnEvent(const TransportEvent& e, std::span<const uint8_t> bytes) override {
+      out.push_back(e);
+      out.back().bytes.assign(bytes.begin(), bytes.end());
+    }
+  } copy(out);
+  PollEach(timeoutMs, copy);
+}
+
+void EnetServerTransport::PollEach(int timeoutMs, TransportSink& sink) {
   ENetEvent ev;
+  TransportEvent e;
   int wait = std::max(timeoutMs, 0);
   for (int n = 0; n < kEventsPerPoll; ++n) {
     SizePeerTable();
@@ -140,8 +153,8 @@ void EnetServerTransport::Poll(int timeoutMs, std::vector<TransportEvent>& out) 
         PeerId id = nextPeer_++;
         ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
         peers_[id].peer = ev.peer;
-        out.push_back(
-            TransportEvent{TransportEvent::Type::Connected, id, {}, {}, AddressOf(ev.peer)});
+        sink.OnEvent(
+            TransportEvent{TransportEvent::Type::Connected, id, {}, {}, AddressOf(ev.peer)}, {});
         break;
       }
       case ENET_EVENT_TYPE_DISCONNECT: {
@@ -149,19 +162,17 @@ void EnetServerTransport::Poll(int timeoutMs, std::vector<TransportEvent>& out) 
         ev.peer->data = nullptr;
         if (auto it = peers_.find(id); id != 0 && it != peers_.end()) {
           Retire(it);
-          out.push_back(TransportEvent{TransportEvent::Type::Disconnected, id, {}, {}});
+          sink.OnEvent(TransportEvent{TransportEvent::Type::Disconnected, id, {}, {}}, {});
         }
         break;
       }
       case ENET_EVENT_TYPE_RECEIVE: {
         PeerId id = IdOf(ev.peer);
         if (id != 0) {
-          TransportEvent e;
           e.type = TransportEvent::Type::Received;
           e.peer = id;
           e.channel = ev.channelID == 1 ? Channel::Unreliable : Channel::Reliable;
-          e.bytes.assign(ev.packet->data, ev.packet->data + ev.packet->dataLength);
-          out.push_back(std::move(e));
+          sink.OnEvent(e, std::span<const uint8_t>(ev.packet->data, ev.packet->dataLength));
         }
         enet_packet_destroy(ev.packet);
         break;

@@ -41,6 +41,8 @@ class EnetServerTransport final : public ServerTransport {
   uint16_t port() const { return port_; }
 
   void Poll(int timeoutMs, std::vector<TransportEvent>& out) override;
+  /// A message's bytes are ENet's packet, destroyed once the sink returns.
+  void PollEach(int timeoutMs, TransportSink& sink) override;
   void Send(PeerId peer, Channel channel, std::span<const uint8_t> bytes) override;
   /// Unreliable messages go as one packet shared by the peers: ENet lets go of it once
   /// sent, so it is not counted among what a peer holds.
