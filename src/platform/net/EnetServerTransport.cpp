@@ -28,28 +28,29 @@ std::string AddressOf(const ENetPeer* peer) {
 
 }  // namespace
 
-void EnetServerTransport::Release(Sent& sent) {
-  while (!sent.packets.empty() && sent.packets.front()->referenceCount <= 1) {
-    ENetPacket* packet = sent.packets.front();
-    sent.packets.pop_front();
-    sent.bytes -= packet->dataLength;
-    packet->referenceCount = 0;
-    enet_packet_destroy(packet);
-  }
-}
-
 size_t EnetServerTransport::QueuedBytes(PeerId peer) const {
   auto it = peers_.find(peer);
   if (it == peers_.end()) return 0;
-  // What ENet acknowledged since the last look: only asked about peers being sent to,
-  // so no pass over every peer is needed.
-  Release(it->second.sent);
-  return it->second.sent.bytes;
+  Link& link = it->second;
+  if (link.countedAt == run_) return link.queued;
+  // What is in flight ENet counts itself; what waits to go is walked, once per run
+  // of ENet and only for a peer being sent to. Its list is short once flushed.
+  const ENetPeer* p = link.peer;
+  size_t queued = p->reliableDataInTransit;
+  for (const ENetListNode* i = p->outgoingCommands.sentinel.next;
+       i != &p->outgoingCommands.sentinel; i = i->next) {
+    const auto* command = reinterpret_cast<const ENetOutgoingCommand*>(i);
+    if (command->command.header.command & ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE)
+      queued += command->fragmentLength;
+  }
+  link.queued = queued;
+  link.countedAt = run_;
+  return queued;
 }
 
-void EnetServerTransport::ReleaseRetired() {
-  for (auto& sent : retired_) Release(sent);
-  std::erase_if(retired_, [](const Sent& s) { return s.packets.empty(); });
+void EnetServerTransport::Queued(Link& link, Channel channel, size_t bytes) {
+  unflushed_ = true;
+  if (channel == Channel::Reliable && link.countedAt == run_) link.queued += bytes;
 }
 
 void EnetServerTransport::SizePeerTable() {
@@ -68,8 +69,6 @@ void EnetServerTransport::SizePeerTable() {
 
 void EnetServerTransport::Retire(std::unordered_map<PeerId, Link>::iterator it) {
   it->second.peer->data = nullptr;
-  Release(it->second.sent);
-  if (!it->second.sent.packets.empty()) retired_.push_back(std::move(it->second.sent));
   peers_.erase(it);
 }
 
@@ -108,7 +107,6 @@ EnetServerTransport::~EnetServerTransport() {
   for (auto& [id, link] : peers_) {
     link.peer->data = nullptr;
     enet_peer_disconnect_later(link.peer, 0);
-    retired_.push_back(std::move(link.sent));
   }
   peers_.clear();
   enet_host_flush(host_);
@@ -118,14 +116,8 @@ EnetServerTransport::~EnetServerTransport() {
     if (enet_host_service(host_, &ev, 10) > 0 && ev.type == ENET_EVENT_TYPE_RECEIVE)
       enet_packet_destroy(ev.packet);
   }
-  // ENet drops its references as it destroys the host; ours go after.
   host_->peerCount = capacity_;
   enet_host_destroy(host_);
-  auto drop = [](Sent& sent) {
-    for (ENetPacket* packet : sent.packets)
-      if (--packet->referenceCount == 0) enet_packet_destroy(packet);
-  };
-  for (auto& sent : retired_) drop(sent);
 }
 
 void EnetServerTransport::Poll(int timeoutMs, std::vector<TransportEvent>& out) {
@@ -146,7 +138,13 @@ void EnetServerTransport::PollEach(int timeoutMs, TransportSink& sink) {
   int wait = std::max(timeoutMs, 0);
   for (int n = 0; n < kEventsPerPoll; ++n) {
     SizePeerTable();
-    if (enet_host_service(host_, &ev, static_cast<enet_uint32>(wait)) <= 0) break;
+    ++run_;
+    int got = enet_host_service(host_, &ev, static_cast<enet_uint32>(wait));
+    if (got <= 0) {
+      // Nothing more came: ENet's last send pass ran after every event was handled.
+      if (got == 0) unflushed_ = false;
+      break;
+    }
     wait = 0;
     switch (ev.type) {
       case ENET_EVENT_TYPE_CONNECT: {
@@ -181,50 +179,49 @@ void EnetServerTransport::PollEach(int timeoutMs, TransportSink& sink) {
         break;
     }
   }
-  ReleaseRetired();
 }
 
-void EnetServerTransport::Send(PeerId peer, Channel channel, std::span<const uint8_t> bytes) {
-  auto it = peers_.find(peer);
-  if (it == peers_.end()) return;
+namespace {
+
+ENetPacket* PacketOf(Channel channel, std::span<const uint8_t> bytes) {
   enet_uint32 flags = channel == Channel::Reliable ? ENET_PACKET_FLAG_RELIABLE
                                                    : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT;
-  ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
-  if (!packet) return;
-  if (enet_peer_send(it->second.peer, static_cast<enet_uint8>(channel), packet) < 0) {
-    enet_packet_destroy(packet);
-    return;
-  }
-  Sent& sent = it->second.sent;
-  Release(sent);
-  ++packet->referenceCount;
-  sent.packets.push_back(packet);
-  sent.bytes += packet->dataLength;
+  return enet_packet_create(bytes.data(), bytes.size(), flags);
+}
+
+}  // namespace
+
+void EnetServerTransport::Send(PeerId peer, Channel channel, std::span<const uint8_t> bytes) {
+  SendToEach(std::span<const PeerId>(&peer, 1), channel, bytes);
 }
 
 void EnetServerTransport::SendToEach(std::span<const PeerId> peers, Channel channel,
                                      std::span<const uint8_t> bytes) {
-  if (channel == Channel::Reliable) {
-    for (PeerId peer : peers) Send(peer, channel, bytes);
-    return;
+  ENetPacket* packet = nullptr;
+  for (PeerId peer : peers) {
+    auto it = peers_.find(peer);
+    if (it == peers_.end()) continue;
+    if (!packet && !(packet = PacketOf(channel, bytes))) return;
+    // ENet holds one reference per peer and frees the packet after the last of them.
+    if (enet_peer_send(it->second.peer, static_cast<enet_uint8>(channel), packet) == 0)
+      Queued(it->second, channel, bytes.size());
   }
-  ENetPacket* packet =
-      enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT);
-  if (!packet) return;
-  for (PeerId peer : peers)
-    if (auto it = peers_.find(peer); it != peers_.end())
-      enet_peer_send(it->second.peer, static_cast<enet_uint8>(channel), packet);
-  if (packet->referenceCount == 0) enet_packet_destroy(packet);
+  if (packet && packet->referenceCount == 0) enet_packet_destroy(packet);
 }
 
 void EnetServerTransport::Disconnect(PeerId peer) {
   auto it = peers_.find(peer);
   if (it == peers_.end()) return;
   enet_peer_disconnect_later(it->second.peer, 0);
+  unflushed_ = true;
   Retire(it);
 }
 
 void EnetServerTransport::Flush() {
+  // A pass over every peer: not again when the poll's own pass came after the last send.
+  if (!unflushed_) return;
+  unflushed_ = false;
+  ++run_;
   enet_host_flush(host_);
 }
 

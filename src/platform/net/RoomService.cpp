@@ -425,12 +425,16 @@ void RoomService::SendBytes(PeerId peer, Channel channel, std::span<const uint8_
 }
 
 void RoomService::SendBytes(Peer& p, Channel channel, std::span<const uint8_t> bytes) {
-  PeerId peer = p.id;
   if (p.overflowed) return;
   if (MaySendNow(p, bytes.size())) {
-    out_.Send(peer, channel, bytes);
+    out_.Send(p.id, channel, bytes);
     return;
   }
+  Hold(p, channel, bytes);
+}
+
+void RoomService::Hold(Peer& p, Channel channel, std::span<const uint8_t> bytes) {
+  PeerId peer = p.id;
   // A stream update is stale by the time the queue lets it out.
   if (channel == Channel::Unreliable) {
     ++p.stats.unsent;
@@ -460,19 +464,14 @@ bool RoomService::MaySendNow(Peer& p, size_t size) {
 
 void RoomService::SendBytesToRoom(const Room& room, Channel channel, std::span<const uint8_t> bytes,
                                   PeerId except) {
-  if (channel == Channel::Reliable) {
-    for (const auto& pl : room.players)
-      if (pl.peer != except) SendBytes(*pl.state, channel, bytes);
-    return;
-  }
-  // A stream update goes out now or not at all: the recipients share one copy.
+  // The recipients whose pacing lets the frame go now share one copy of it.
   recipients_.clear();
   for (const auto& pl : room.players) {
     if (pl.peer == except || pl.state->overflowed) continue;
     if (MaySendNow(*pl.state, bytes.size()))
       recipients_.push_back(pl.peer);
     else
-      ++pl.state->stats.unsent;
+      Hold(*pl.state, channel, bytes);
   }
   if (!recipients_.empty()) out_.SendToEach(recipients_, channel, bytes);
 }

@@ -118,6 +118,8 @@ class RoomService {
   void SendToRoom(const Room& room, const M& message, PeerId except);
   void SendBytes(PeerId peer, Channel channel, std::span<const uint8_t> bytes);
   void SendBytes(Peer& p, Channel channel, std::span<const uint8_t> bytes);
+  /// What may not go now: a reliable frame waits in the outbox, a stream update is dropped.
+  void Hold(Peer& p, Channel channel, std::span<const uint8_t> bytes);
   /// Takes what sending `size` bytes to `p` now costs, when its pacing and window allow.
   bool MaySendNow(Peer& p, size_t size);
   void SendBytesToRoom(const Room& room, Channel channel, std::span<const uint8_t> bytes,
