@@ -135,17 +135,23 @@ void EnetServerTransport::Poll(int timeoutMs, std::vector<TransportEvent>& out) 
 void EnetServerTransport::PollEach(int timeoutMs, TransportSink& sink) {
   ENetEvent ev;
   TransportEvent e;
-  int wait = std::max(timeoutMs, 0);
-  for (int n = 0; n < kEventsPerPoll; ++n) {
+  // What an earlier read left comes first; only then is there anything to wait for.
+  int got = enet_host_check_events(host_, &ev);
+  if (got == 0 && timeoutMs > 0) {
+    // Waiting here rather than in enet_host_service spares a read: ENet reads the
+    // socket once before it waits, which finds nothing when it has to wait.
+    enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE | ENET_SOCKET_WAIT_INTERRUPT;
+    enet_socket_wait(host_->socket, &condition, static_cast<enet_uint32>(timeoutMs));
+  }
+  if (got == 0) {
     SizePeerTable();
     ++run_;
-    int got = enet_host_service(host_, &ev, static_cast<enet_uint32>(wait));
-    if (got <= 0) {
-      // Nothing more came: ENet's last send pass ran after every event was handled.
-      if (got == 0) unflushed_ = false;
-      break;
-    }
-    wait = 0;
+    got = enet_host_service(host_, &ev, 0);
+    // With nothing to hand on, ENet's send pass was the last thing to run.
+    if (got == 0) unflushed_ = false;
+  }
+  // The rest of what that read brought; what the handling sends goes out at Flush.
+  for (int n = 0; got > 0 && n < kEventsPerPoll; ++n, got = enet_host_check_events(host_, &ev)) {
     switch (ev.type) {
       case ENET_EVENT_TYPE_CONNECT: {
         PeerId id = nextPeer_++;
