@@ -3,6 +3,7 @@
 #include <enet/enet.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 
 namespace hollow::net {
@@ -28,10 +29,19 @@ std::string AddressOf(const ENetPeer* peer) {
 
 }  // namespace
 
-size_t EnetServerTransport::QueuedBytes(PeerId peer) const {
+EnetServerTransport::Link* EnetServerTransport::Find(PeerId peer) const {
+  Hint& hint = hints_[peer & (hints_.size() - 1)];
+  if (hint.id == peer && hint.link) return hint.link;
   auto it = peers_.find(peer);
-  if (it == peers_.end()) return 0;
-  Link& link = it->second;
+  if (it == peers_.end()) return nullptr;
+  hint = Hint{peer, &it->second};
+  return hint.link;
+}
+
+size_t EnetServerTransport::QueuedBytes(PeerId peer) const {
+  Link* found = Find(peer);
+  if (!found) return 0;
+  Link& link = *found;
   if (link.countedAt == run_) return link.queued;
   // What is in flight ENet counts itself; what waits to go is walked, once per run
   // of ENet and only for a peer being sent to. Its list is short once flushed.
@@ -69,6 +79,7 @@ void EnetServerTransport::SizePeerTable() {
 
 void EnetServerTransport::Retire(std::unordered_map<PeerId, Link>::iterator it) {
   it->second.peer->data = nullptr;
+  if (Hint& hint = hints_[it->first & (hints_.size() - 1)]; hint.id == it->first) hint = Hint{};
   peers_.erase(it);
 }
 
@@ -99,6 +110,7 @@ std::unique_ptr<EnetServerTransport> EnetServerTransport::Listen(const EnetServe
   if (enet_socket_get_address(host->socket, &bound) == 0) port = bound.port;
   auto transport = std::unique_ptr<EnetServerTransport>(new EnetServerTransport(host, port));
   transport->capacity_ = host->peerCount;
+  transport->hints_.resize(std::bit_ceil(2 * host->peerCount));
   host->peerCount = std::min(host->peerCount, 2 * kSpareSlots);
   return transport;
 }
@@ -205,12 +217,12 @@ void EnetServerTransport::SendToEach(std::span<const PeerId> peers, Channel chan
                                      std::span<const uint8_t> bytes) {
   ENetPacket* packet = nullptr;
   for (PeerId peer : peers) {
-    auto it = peers_.find(peer);
-    if (it == peers_.end()) continue;
+    Link* link = Find(peer);
+    if (!link) continue;
     if (!packet && !(packet = PacketOf(channel, bytes))) return;
     // ENet holds one reference per peer and frees the packet after the last of them.
-    if (enet_peer_send(it->second.peer, static_cast<enet_uint8>(channel), packet) == 0)
-      Queued(it->second, channel, bytes.size());
+    if (enet_peer_send(link->peer, static_cast<enet_uint8>(channel), packet) == 0)
+      Queued(*link, channel, bytes.size());
   }
   if (packet && packet->referenceCount == 0) enet_packet_destroy(packet);
 }

@@ -62,6 +62,8 @@ class EnetServerTransport final : public ServerTransport {
     size_t queued = 0;
     uint64_t countedAt = ~uint64_t{0};  ///< the run of ENet `queued` was counted in
   };
+  /// The connected peer of that id, or nullptr; asked for every recipient of a message.
+  Link* Find(PeerId peer) const;
   /// The message went to ENet for the peer: what it holds grows by as much.
   void Queued(Link& link, Channel channel, size_t bytes);
   /// The peer is gone: ENet lets go of its packets as it finishes with them.
@@ -81,6 +83,13 @@ class EnetServerTransport final : public ServerTransport {
   bool unflushed_ = false;
   /// Mutable: a stale count is brought up to date when asked for.
   mutable std::unordered_map<PeerId, Link> peers_;
+  /// A direct-mapped index in front of `peers_` (by the id's low bits), so that most
+  /// lookups touch one entry; the map's entries keep their address until erased.
+  struct Hint {
+    PeerId id = 0;
+    Link* link = nullptr;
+  };
+  mutable std::vector<Hint> hints_;
 };
 
 }  // namespace hollow::net

@@ -91,6 +91,7 @@ void ServiceHost::DisconnectPeer(PeerId peer, DisconnectCause) {
 
 size_t ServiceHost::QueuedBytes(PeerId peer) const {
   size_t queued = transport_->QueuedBytes(peer);
+  if (heldBytes_.empty()) return queued;
   if (auto it = heldBytes_.find(peer); it != heldBytes_.end()) queued += it->second;
   return queued;
 }
