@@ -16,6 +16,8 @@ PeerId IdOf(const ENetPeer* peer) {
 
 /// Events handled per poll, so one flooding peer cannot keep the loop in here.
 constexpr int kEventsPerPoll = 20000;
+/// A read that brought this many events is a busy one: the poll reads on before it returns.
+constexpr int kBusyRead = 64;
 
 /// ENet walks its whole peer table on every pass; the table it sees stays this far
 /// above the highest slot in use (ENet fills the lowest free slot first).
@@ -146,7 +148,6 @@ void EnetServerTransport::Poll(int timeoutMs, std::vector<TransportEvent>& out) 
 
 void EnetServerTransport::PollEach(int timeoutMs, TransportSink& sink) {
   ENetEvent ev;
-  TransportEvent e;
   // What an earlier read left comes first; only then is there anything to wait for.
   int got = enet_host_check_events(host_, &ev);
   if (got == 0 && timeoutMs > 0) {
@@ -163,39 +164,55 @@ void EnetServerTransport::PollEach(int timeoutMs, TransportSink& sink) {
     if (got == 0) unflushed_ = false;
   }
   // The rest of what that read brought; what the handling sends goes out at Flush.
-  for (int n = 0; got > 0 && n < kEventsPerPoll; ++n, got = enet_host_check_events(host_, &ev)) {
-    switch (ev.type) {
-      case ENET_EVENT_TYPE_CONNECT: {
-        PeerId id = nextPeer_++;
-        ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
-        peers_[id].peer = ev.peer;
-        sink.OnEvent(
-            TransportEvent{TransportEvent::Type::Connected, id, {}, {}, AddressOf(ev.peer)}, {});
-        break;
-      }
-      case ENET_EVENT_TYPE_DISCONNECT: {
-        PeerId id = IdOf(ev.peer);
-        ev.peer->data = nullptr;
-        if (auto it = peers_.find(id); id != 0 && it != peers_.end()) {
-          Retire(it);
-          sink.OnEvent(TransportEvent{TransportEvent::Type::Disconnected, id, {}, {}}, {});
-        }
-        break;
-      }
-      case ENET_EVENT_TYPE_RECEIVE: {
-        PeerId id = IdOf(ev.peer);
-        if (id != 0) {
-          e.type = TransportEvent::Type::Received;
-          e.peer = id;
-          e.channel = ev.channelID == 1 ? Channel::Unreliable : Channel::Reliable;
-          sink.OnEvent(e, std::span<const uint8_t>(ev.packet->data, ev.packet->dataLength));
-        }
-        enet_packet_destroy(ev.packet);
-        break;
-      }
-      case ENET_EVENT_TYPE_NONE:
-        break;
+  for (int n = 0, read = 0; got > 0 && n < kEventsPerPoll; ++n) {
+    Deliver(ev, sink);
+    ++read;
+    got = enet_host_check_events(host_, &ev);
+    if (got == 0 && read >= kBusyRead) {
+      read = 0;
+      // A busy read: more has likely come meanwhile. Reading again sends first, so
+      // the pass that flushes the answers is the one that reads the next batch.
+      SizePeerTable();
+      ++run_;
+      got = enet_host_service(host_, &ev, 0);
+      if (got == 0) unflushed_ = false;
     }
+  }
+}
+
+void EnetServerTransport::Deliver(ENetEvent& ev, TransportSink& sink) {
+  TransportEvent e;
+  switch (ev.type) {
+    case ENET_EVENT_TYPE_CONNECT: {
+      PeerId id = nextPeer_++;
+      ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
+      peers_[id].peer = ev.peer;
+      sink.OnEvent(TransportEvent{TransportEvent::Type::Connected, id, {}, {}, AddressOf(ev.peer)},
+                   {});
+      break;
+    }
+    case ENET_EVENT_TYPE_DISCONNECT: {
+      PeerId id = IdOf(ev.peer);
+      ev.peer->data = nullptr;
+      if (auto it = peers_.find(id); id != 0 && it != peers_.end()) {
+        Retire(it);
+        sink.OnEvent(TransportEvent{TransportEvent::Type::Disconnected, id, {}, {}}, {});
+      }
+      break;
+    }
+    case ENET_EVENT_TYPE_RECEIVE: {
+      PeerId id = IdOf(ev.peer);
+      if (id != 0) {
+        e.type = TransportEvent::Type::Received;
+        e.peer = id;
+        e.channel = ev.channelID == 1 ? Channel::Unreliable : Channel::Reliable;
+        sink.OnEvent(e, std::span<const uint8_t>(ev.packet->data, ev.packet->dataLength));
+      }
+      enet_packet_destroy(ev.packet);
+      break;
+    }
+    case ENET_EVENT_TYPE_NONE:
+      break;
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/net/Transport.h"
 
+struct _ENetEvent;
 struct _ENetHost;
 struct _ENetPeer;
 struct _ENetPacket;
@@ -54,6 +55,8 @@ class EnetServerTransport final : public ServerTransport {
   size_t QueuedBytes(PeerId peer) const override;
 
  private:
+  /// Hands one ENet event on.
+  void Deliver(_ENetEvent& ev, TransportSink& sink);
   /// Keeps the part of the peer table ENet walks near the slots in use.
   void SizePeerTable();
   /// One connected peer, and what it held when last counted.
