@@ -16,6 +16,9 @@
 //   --window S                     seconds of the measurement window
 //   --server hollow|raw|both       which servers to run
 //   --send-interval MS             passed to hollow-server (0 sends at once)
+//   --shards 1,2,4,8               run the Hollow sweep once per shard count (N > 1 runs
+//                                  hollow-server --shards N; room r's players connect to
+//                                  shard r % N and are moved to the shard that holds it)
 //   -- ARGS...                     more flags for hollow-server
 
 #include <enet/enet.h>
@@ -81,6 +84,26 @@ double CpuSeconds(pid_t pid) {
 void SleepUntil(double t) {
   double d = t - Now();
   if (d > 0) usleep(static_cast<useconds_t>(d * 1e6));
+}
+
+/// A first port P with P..P+count-1 free for UDP on loopback, or 0.
+uint16_t FreeUdpPorts(int count) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    uint16_t first = FreeUdpPort();
+    if (first == 0 || first + count - 1 > 65535) continue;
+    bool free = true;
+    for (int i = 1; i < count && free; ++i) {
+      int s = socket(AF_INET, SOCK_DGRAM, 0);
+      sockaddr_in addr{};
+      addr.sin_family = AF_INET;
+      addr.sin_addr.s_addr = htonl(INADDR_ANY);
+      addr.sin_port = htons(static_cast<uint16_t>(first + i));
+      free = s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+      if (s >= 0) close(s);
+    }
+    if (free) return first;
+  }
+  return 0;
 }
 
 enum class ServerKind { Hollow, Raw };
@@ -166,14 +189,24 @@ Sizes RelayedSizes() {
 /// One client of the Hollow service.
 class HollowClient {
  public:
-  HollowClient(uint16_t port, int room, int index) : port_(port), room_(room), index_(index) {}
+  /// With `shards` > 1 the client connects to shard room % shards, the port after `port`.
+  HollowClient(uint16_t port, int room, int index, int shards = 1)
+      : port_(static_cast<uint16_t>(port + room % shards)), room_(room), index_(index) {}
 
   /// Connects (again after a failure), creates or joins its room. `creatorIn`: the
   /// room's creator is in it, so a join can go ahead.
   void SetUp(double t, bool creatorIn) {
-    if (!conn_)
+    if (!conn_) {
       conn_ = std::make_unique<RoomConnection>(
           std::make_unique<EnetClientTransport>("127.0.0.1", port_));
+      conn_->SetDialer([](const std::string& address) -> std::unique_ptr<ClientTransport> {
+        size_t colon = address.rfind(':');
+        if (colon == std::string::npos) return nullptr;
+        return std::make_unique<EnetClientTransport>(
+            address.substr(0, colon),
+            static_cast<uint16_t>(std::atoi(address.c_str() + colon + 1)));
+      });
+    }
     ConnectionState s = conn_->state();
     if (s == ConnectionState::Disconnected && t >= nextTry_) {
       nextTry_ = t + 0.5;
@@ -411,6 +444,8 @@ struct Options {
   bool raw = true;
   int sendIntervalMs = -1;  ///< -1: hollow-server's default
   std::vector<std::string> serverArgs;
+  std::vector<int> shardCounts{1};
+  int shards = 1;  ///< of the run under way
 };
 
 struct Result {
@@ -451,6 +486,10 @@ Server StartServer(ServerKind kind, uint16_t port, int players, const Options& o
       args.push_back("--send-interval");
       args.push_back(std::to_string(o.sendIntervalMs / 1000.0));
     }
+    if (o.shards > 1) {
+      args.push_back("--shards");
+      args.push_back(std::to_string(o.shards));
+    }
     args.insert(args.end(), o.serverArgs.begin(), o.serverArgs.end());
     s.hollow = bench::ServerProcess::Start(port, args);
     s.pid = s.hollow.pid;
@@ -476,7 +515,8 @@ Server StartServer(ServerKind kind, uint16_t port, int players, const Options& o
 
 Result Run(ServerKind kind, int rooms, const Options& o) {
   Result r;
-  uint16_t port = FreeUdpPort();
+  uint16_t port =
+      kind == ServerKind::Hollow && o.shards > 1 ? FreeUdpPorts(o.shards) : FreeUdpPort();
   int players = rooms * kPlayersPerRoom;
   Server server = StartServer(kind, port, players, o);
   if (server.pid < 0) {
@@ -513,8 +553,8 @@ Result Run(ServerKind kind, int rooms, const Options& o) {
         close(c.out);
       }
       if (kind == ServerKind::Hollow)
-        _exit(
-            RunClients<HollowClient>(first, count, probe, port, toChild[0], fromChild[1], samples));
+        _exit(RunClients<HollowClient>(first, count, probe, port, toChild[0], fromChild[1], samples,
+                                       o.shards));
       _exit(RunClients<RawClient>(first, count, probe, port, toChild[0], fromChild[1], samples,
                                   sizes));
     }
@@ -536,12 +576,14 @@ Result Run(ServerKind kind, int rooms, const Options& o) {
   for (auto& c : children) dprintf(c.in, "go %.6f %.6f\n", start, end);
 
   SleepUntil(start);
-  double cpuBefore = CpuSeconds(server.pid);
+  // Shards run on threads of their own: the whole process's time counts.
+  auto cpu = [&] { return o.shards > 1 ? bench::CpuSeconds(server.pid) : CpuSeconds(server.pid); };
+  double cpuBefore = cpu();
   double wallBefore = Now();
   SleepUntil(start + o.window / 2);
   long loadedKb = ResidentKb(server.pid);
   SleepUntil(end);
-  double serverCpu = CpuSeconds(server.pid) - cpuBefore;
+  double serverCpu = cpu() - cpuBefore;
   double wall = Now() - wallBefore;
 
   bool reported = true;
@@ -617,6 +659,17 @@ bool ParseArgs(int argc, char** argv, Options& o) {
       const char* v = value();
       if (!v) return false;
       o.sendIntervalMs = std::atoi(v);
+    } else if (a == "--shards") {
+      const char* v = value();
+      if (!v) return false;
+      o.shardCounts.clear();
+      for (const char* p = v; *p;) {
+        char* next = nullptr;
+        long n = std::strtol(p, &next, 10);
+        if (next == p || n < 1 || n > 64) return false;
+        o.shardCounts.push_back(static_cast<int>(n));
+        p = *next == ',' ? next + 1 : next;
+      }
     } else if (a == "--") {
       o.serverArgs.assign(argv + i + 1, argv + argc);
       break;
@@ -627,12 +680,15 @@ bool ParseArgs(int argc, char** argv, Options& o) {
   return true;
 }
 
+int Sweep(const Options& o);
+
 int Main(int argc, char** argv) {
   Options o;
   if (!ParseArgs(argc, argv, o)) {
     std::fprintf(stderr,
                  "usage: net_load_bench [--full] [--rooms N,N...] [--window S] "
-                 "[--server hollow|raw|both] [--send-interval MS] [-- hollow-server flags]\n");
+                 "[--server hollow|raw|both] [--send-interval MS] [--shards N,N...] "
+                 "[-- hollow-server flags]\n");
     return 2;
   }
   signal(SIGPIPE, SIG_IGN);
@@ -645,6 +701,19 @@ int Main(int argc, char** argv) {
               "relayed/s", "cores", "relayed/core", "p50 ms", "p99 ms", "KiB/player", "hollow/raw");
   std::fflush(stdout);
   int failures = 0;
+  for (int shards : o.shardCounts) {
+    o.shards = shards;
+    if (o.shardCounts.size() > 1 || shards > 1)
+      std::printf("-- %d shard%s\n", shards, shards > 1 ? "s" : "");
+    failures += Sweep(o);
+  }
+  return failures == 0 ? 0 : 1;
+}
+
+int Sweep(const Options& o) {
+  int failures = 0;
+  size_t bestHeld = 0;
+  double bestRelayed = 0;
   for (int rooms : o.rooms) {
     Result results[2];
     bool ran[2] = {o.hollow, o.raw};
@@ -668,9 +737,17 @@ int Main(int argc, char** argv) {
                   NameOf(kind), r.held, r.relayedPerSecond, r.cores, r.perCore, r.p50, r.p99,
                   r.kibPerPlayer, ratio.c_str());
       std::fflush(stdout);
+      if (k == 0 && r.p99 >= 0 && r.p99 < 2 && r.held > bestHeld) {
+        bestHeld = r.held;
+        bestRelayed = r.relayedPerSecond;
+      }
     }
   }
-  return failures == 0 ? 0 : 1;
+  if (o.hollow)
+    std::printf("shards %d: %zu players held with the probe's p99 under 2 ms, %.0f relayed/s\n",
+                o.shards, bestHeld, bestRelayed);
+  std::fflush(stdout);
+  return failures;
 }
 
 }  // namespace

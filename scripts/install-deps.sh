@@ -8,6 +8,7 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev libglm-dev
   libsdl2-dev libepoxy-dev libimgui-dev
   libbullet-dev librecast-dev libenet-dev libcpp-httplib-dev
+  libhiredis-dev redis-server
   libstb-dev libpng-dev
   python3 fonts-dejavu-core xvfb xauth
 )

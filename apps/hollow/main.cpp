@@ -9,6 +9,7 @@
 #include "lobby/ServerConnection.h"
 #include "platform/engine/ArgParser.h"
 #include "tools/GameRunner.h"
+#include "tools/MapChecker.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ constexpr const char* kUsage =
     "              [--data-dir DIR]\n"
     "       hollow --headless --offline --map ID --mode 0..3 --seconds S [--input FILE] "
     "[--data-dir DIR]\n"
+    "       hollow --check-map MAP [--data-dir DIR]\n"
     "       hollow --help\n"
     "\n"
     "  --scene SCENE      a scene of content/scenes.json, by name or build index (1: Menu);\n"
@@ -39,6 +41,11 @@ constexpr const char* kUsage =
     "                     is printed at the end; - reads the commands from standard input\n"
     "                     as they come (times count from each line's arrival) and the run\n"
     "                     ends when it closes\n"
+    "  --check-map MAP    loads a map scene headless and checks what a match relies on;\n"
+    "                     MAP is the scene of a map of content/scenes.json by name\n"
+    "                     (House) or the path of a scene file (holding a / or ending in\n"
+    "                     .json); prints one line per problem and exits 1 when there is\n"
+    "                     any, 0 when none (\"map MAP: no problems\")\n"
     "  --screenshot FILE  renders in a hidden window and writes the last frame as PNG\n"
     "  --size WxH         window size in pixels (1280x720)\n"
     "  --fullscreen       fills the display\n"
@@ -65,12 +72,23 @@ bool ReadSize(std::string_view text, hollow::WindowOptions& window) {
   return true;
 }
 
+// --check-map: one line per problem; 1 with problems, 0 without.
+int CheckMap(const std::string& map) {
+  std::string error;
+  auto problems = hollow::MapChecker::Check(map, error);
+  if (!problems) return Fail(error);
+  for (const auto& problem : *problems)
+    std::printf("map %s: %s\n", map.c_str(), hollow::MapChecker::Line(problem).c_str());
+  if (problems->empty()) std::printf("map %s: no problems\n", map.c_str());
+  return problems->empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   hollow::GameRunOptions run;
   bool headless = false, offline = false;
-  std::string dataDir;
+  std::string dataDir, checkMap;
   int32_t map = 0;
   double seconds = 0;
   hollow::ArgParser args;
@@ -82,6 +100,7 @@ int main(int argc, char** argv) {
       .Number("--seconds", 0, 86400, &seconds, "a number of seconds from 0 to 86400")
       .Text("--input", &run.input, "a file of scripted input")
       .Text("--data-dir", &dataDir, "a folder")
+      .Text("--check-map", &checkMap, "a map scene name or scene file")
       .Flag("--fullscreen", &run.window.fullScreen)
       .Read("--size", "WIDTHxHEIGHT in pixels, e.g. 1280x720",
             [&](std::string_view text) { return ReadSize(text, run.window); })
@@ -102,6 +121,13 @@ int main(int argc, char** argv) {
       break;
   }
   if (args.given("--seconds")) run.seconds = seconds;
+  if (args.given("--check-map")) {
+    for (const char* other : {"--headless", "--scene", "--offline", "--map", "--mode", "--seconds",
+                              "--input", "--fullscreen", "--size", "--screenshot", "--server"})
+      if (args.given(other)) return Fail(std::string("--check-map runs alone; drop ") + other);
+    if (!dataDir.empty()) setenv("HOLLOW_DATA_DIR", dataDir.c_str(), 1);
+    return CheckMap(checkMap);
+  }
 
   if (!headless) {
     if (offline || args.given("--map") || args.given("--mode"))

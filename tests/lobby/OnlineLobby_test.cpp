@@ -216,7 +216,7 @@ TEST(OnlineLobbyTest, TheStartButtonFollowsEveryReadyChangeAndTheHost) {
 TEST(OnlineLobbyTest, StartingLoadsTheMapEverywhereAndTheReturnRebuildsTheRoomViewNotReady) {
   Lobby lobby(2);
   ASSERT_TRUE(lobby.Connect(0, "Ayla"));
-  ASSERT_TRUE(lobby.Create(0, "crypt", "", 3, 0, /*map: Test Map*/ 1));
+  ASSERT_TRUE(lobby.Create(0, "crypt", "", 3, 0, /*map: House*/ 0));
   ASSERT_TRUE(lobby.Connect(1, "Bora"));
   ASSERT_TRUE(lobby.Until([&] { return lobby.Rooms(1).size() == 1; }));
   ASSERT_TRUE(lobby.Press(1, "Canvas/RoomBrowser/List/Scroll/Content/RoomEntry"));
@@ -228,8 +228,8 @@ TEST(OnlineLobbyTest, StartingLoadsTheMapEverywhereAndTheReturnRebuildsTheRoomVi
   ASSERT_TRUE(lobby.Press(0, "Canvas/RoomView/StartButton"));
   EXPECT_TRUE(lobby.Active(0, "Canvas/LoadingPanel"));
   ASSERT_TRUE(lobby.Until([&] {
-    return lobby.world(0).scenes().activeSceneName() == "TestMap" &&
-           lobby.world(1).scenes().activeSceneName() == "TestMap";
+    return lobby.world(0).scenes().activeSceneName() == "House" &&
+           lobby.world(1).scenes().activeSceneName() == "House";
   }));
   // Every loading screen took its player's readiness back.
   auto noneReady = [&] {

@@ -172,7 +172,7 @@ TEST_F(GameSceneTest, TheBuildListAndTheMapCatalogueNameTheHouseAsMapZero) {
   struct Case {
     int id;
     const char* scene;
-  } cases[] = {{0, "House"}, {1, "TestMap"}};
+  } cases[] = {{0, "House"}};  // the test map is a scene for development, not a map to play
   ASSERT_EQ(maps->Data.size(), std::size(cases));
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Map& m = maps->Data[i];

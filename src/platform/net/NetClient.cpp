@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/SceneManager.h"
+#include "platform/net/EnetClientTransport.h"
 #include "platform/net/LocalTransport.h"
 #include "platform/net/NetCallbacks.h"
 #include "platform/net/NetStream.h"
@@ -13,6 +14,7 @@ const std::vector<PlayerInfo> kNoPlayers;
 const std::vector<RoomListEntry> kNoRooms;
 const PropertyTable kNoProperties;
 constexpr double kPingInterval = 2.0;
+
 }  // namespace
 
 NetClient::NetClient(World& world) : world_(world), listeners_(world) {}
@@ -33,6 +35,7 @@ NetClient& NetClient::Current() {
 bool NetClient::OpenConnection(std::unique_ptr<ClientTransport> transport) {
   if (!conn_) {
     conn_ = std::make_unique<RoomConnection>(std::move(transport));
+    conn_->SetDialer(dialer_ ? dialer_ : RoomConnection::Dialer(DialEnet));
   } else if (!conn_->SetTransport(std::move(transport))) {
     world_.log().Error("net: cannot change the connection while connected");
     return false;
@@ -43,6 +46,28 @@ bool NetClient::OpenConnection(std::unique_ptr<ClientTransport> transport) {
   }
   conn_->Flush();
   return true;
+}
+
+std::unique_ptr<ClientTransport> NetClient::DialEnet(const std::string& address) {
+  size_t colon = address.rfind(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == address.size()) return nullptr;
+  std::string host = address.substr(0, colon);
+  if (host.front() == '[') {
+    if (host.size() < 3 || host.back() != ']') return nullptr;
+    host = host.substr(1, host.size() - 2);
+  }
+  uint32_t port = 0;
+  for (char c : address.substr(colon + 1)) {
+    if (c < '0' || c > '9' || port > 65535) return nullptr;
+    port = port * 10 + static_cast<uint32_t>(c - '0');
+  }
+  if (port == 0 || port > 65535) return nullptr;
+  return std::make_unique<EnetClientTransport>(host, static_cast<uint16_t>(port));
+}
+
+void NetClient::SetDialer(RoomConnection::Dialer dialer) {
+  dialer_ = std::move(dialer);
+  if (conn_) conn_->SetDialer(dialer_ ? dialer_ : RoomConnection::Dialer(DialEnet));
 }
 
 bool NetClient::ConnectUsingSettings() {

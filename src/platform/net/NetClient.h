@@ -41,6 +41,12 @@ class NetClient : public WorldSystem {
   // ---- settings
   /// Makes the transport for online connections (a server address, a test hub).
   void SetTransportFactory(TransportFactory factory) { factory_ = std::move(factory); }
+  /// How the client reaches another service at "host:port" when a create or join is
+  /// sent there; by default over ENet.
+  void SetDialer(RoomConnection::Dialer dialer);
+  /// The default dialer: "host:port" or "[v6 address]:port" over ENet; nullptr for an
+  /// address of another form.
+  static std::unique_ptr<ClientTransport> DialEnet(const std::string& address);
   std::string gameVersion = "1.0";
   int sendRate = 20;           ///< flushes per second
   int serializationRate = 15;  ///< serializations of owned views per second
@@ -143,6 +149,7 @@ class NetClient : public WorldSystem {
   World& world_;
   Listeners<NetCallbacks> listeners_;
   TransportFactory factory_;
+  RoomConnection::Dialer dialer_;
   std::unique_ptr<RoomConnection> conn_;
   bool offline_ = false;
   bool dispatching_ = false;

@@ -7,9 +7,9 @@ namespace hollow::net {
 bool IsValidEnum(MessageKind kind) {
   auto v = static_cast<uint8_t>(kind);
   return (v >= static_cast<uint8_t>(MessageKind::Hello) &&
-          v <= static_cast<uint8_t>(MessageKind::Ping)) ||
+          v <= static_cast<uint8_t>(MessageKind::MovedHere)) ||
          (v >= static_cast<uint8_t>(MessageKind::Welcome) &&
-          v <= static_cast<uint8_t>(MessageKind::Refused));
+          v <= static_cast<uint8_t>(MessageKind::MoveTo));
 }
 
 const char* KindName(MessageKind kind) {
@@ -84,6 +84,10 @@ const char* KindName(MessageKind kind) {
       return "pong";
     case MessageKind::Refused:
       return "refused";
+    case MessageKind::MovedHere:
+      return "moved here";
+    case MessageKind::MoveTo:
+      return "move to";
   }
   return "unknown";
 }
@@ -93,7 +97,7 @@ bool IsValidEnum(RpcTarget target) {
 }
 
 bool IsValidEnum(ErrorCode code) {
-  return static_cast<uint8_t>(code) <= static_cast<uint8_t>(ErrorCode::EventCacheFull);
+  return static_cast<uint8_t>(code) <= static_cast<uint8_t>(ErrorCode::MoveFailed);
 }
 
 const char* ErrorCodeName(ErrorCode code) {
@@ -136,6 +140,8 @@ const char* ErrorCodeName(ErrorCode code) {
       return "PropertiesTooLarge";
     case ErrorCode::EventCacheFull:
       return "EventCacheFull";
+    case ErrorCode::MoveFailed:
+      return "MoveFailed";
   }
   return "Unknown";
 }

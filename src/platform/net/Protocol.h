@@ -54,6 +54,7 @@ enum class MessageKind : uint8_t {
   SetScene,
   Serialize,
   Ping,
+  MovedHere,
   // service to client
   Welcome = 64,
   Disconnecting,
@@ -76,6 +77,7 @@ enum class MessageKind : uint8_t {
   SerializeEvent,
   Pong,
   Refused,
+  MoveTo,
 };
 bool IsValidEnum(MessageKind kind);
 /// True for the kinds a client may send.
@@ -111,6 +113,7 @@ enum class ErrorCode : uint8_t {
   NoSuchPlayer,
   PropertiesTooLarge,  ///< the table would pass its entry or byte limit
   EventCacheFull,
+  MoveFailed,  ///< the client was sent to another service and could not get there
 };
 bool IsValidEnum(ErrorCode code);
 const char* ErrorCodeName(ErrorCode code);
@@ -394,6 +397,14 @@ struct Ping {
   }
 };
 
+/// Sent right after the hello on a connection that a MoveTo opened: the creation that
+/// follows was placed already and is not sent on again.
+struct MovedHere {
+  HOLLOW_NET_MESSAGE(MovedHere);
+  template <class S, class F>
+  static void Fields(S&, F&) {}
+};
+
 // ---- Service to client -----------------------------------------------------------------
 
 struct Welcome {
@@ -628,6 +639,21 @@ struct Refused {
   }
 };
 
+/// The answer to a creation or a join that another service should carry out: the
+/// client connects to `address` and asks there again.
+struct MoveTo {
+  std::string address;                     ///< "host:port" of the service to ask
+  MessageKind op = MessageKind::JoinRoom;  ///< CreateRoom or JoinRoom, the request to repeat
+  std::string room;                        ///< the room the request names
+  HOLLOW_NET_MESSAGE(MoveTo);
+  template <class S, class F>
+  static void Fields(S& s, F& f) {
+    f(s.address);
+    f(s.op);
+    f(s.room);
+  }
+};
+
 #undef HOLLOW_NET_MESSAGE
 
 }  // namespace msg
@@ -635,12 +661,12 @@ struct Refused {
 using Message =
     std::variant<msg::Hello, msg::JoinLobby, msg::CreateRoom, msg::JoinRoom, msg::LeaveRoom,
                  msg::SetNickname, msg::SetProperties, msg::Rpc, msg::Spawn, msg::Destroy,
-                 msg::RemoveRpcs, msg::SetScene, msg::Serialize, msg::Ping, msg::Welcome,
-                 msg::Disconnecting, msg::JoinedLobby, msg::RoomList, msg::Created,
+                 msg::RemoveRpcs, msg::SetScene, msg::Serialize, msg::Ping, msg::MovedHere,
+                 msg::Welcome, msg::Disconnecting, msg::JoinedLobby, msg::RoomList, msg::Created,
                  msg::CreateFailed, msg::Joined, msg::JoinFailed, msg::Left, msg::PlayerEntered,
                  msg::PlayerLeft, msg::MasterSwitched, msg::PropertiesChanged, msg::NicknameChanged,
                  msg::RpcEvent, msg::SpawnEvent, msg::DestroyEvent, msg::SceneChanged,
-                 msg::SerializeEvent, msg::Pong, msg::Refused>;
+                 msg::SerializeEvent, msg::Pong, msg::Refused, msg::MoveTo>;
 
 MessageKind KindOf(const Message& message);
 

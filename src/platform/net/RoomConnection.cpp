@@ -1,6 +1,7 @@
 #include "platform/net/RoomConnection.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace hollow::net {
@@ -36,6 +37,7 @@ RoomConnection::~RoomConnection() {
 bool RoomConnection::SetTransport(std::unique_ptr<ClientTransport> transport) {
   if (state_ != ConnectionState::Disconnected) return Refuse("still connected");
   transport_ = std::move(transport);
+  generation_ = nextGeneration_++;
   inbox_.clear();
   return true;
 }
@@ -82,6 +84,8 @@ void RoomConnection::End(DisconnectCause cause, std::string message) {
     events_.emplace_back(ConnectionFailedEvent{cause, std::move(message)});
   else if (state_ != ConnectionState::Disconnected)
     events_.emplace_back(DisconnectedEvent{cause, std::move(message)});
+  DropMove();
+  request_.reset();
   state_ = ConnectionState::Disconnected;
   outgoing_.clear();
   inbox_.clear();  // what the old connection still had to say
@@ -111,7 +115,9 @@ bool RoomConnection::JoinLobby() {
 bool RoomConnection::CreateRoom(std::string name, RoomOptions options) {
   if (state_ != ConnectionState::ConnectedToMaster && state_ != ConnectionState::InLobby)
     return Refuse(std::string("cannot create a room while ") + StateName(state_));
-  if (!Queue(msg::CreateRoom{std::move(name), std::move(options), localProperties_})) return false;
+  msg::CreateRoom create{std::move(name), std::move(options), localProperties_};
+  if (!Queue(create)) return false;
+  request_ = Request{MessageKind::CreateRoom, std::move(create), {}, false};
   stateBeforeJoin_ = state_;
   state_ = ConnectionState::Joining;
   return true;
@@ -120,7 +126,9 @@ bool RoomConnection::CreateRoom(std::string name, RoomOptions options) {
 bool RoomConnection::JoinRoom(std::string name, std::string password) {
   if (state_ != ConnectionState::ConnectedToMaster && state_ != ConnectionState::InLobby)
     return Refuse(std::string("cannot join a room while ") + StateName(state_));
-  if (!Queue(msg::JoinRoom{std::move(name), std::move(password), localProperties_})) return false;
+  msg::JoinRoom join{std::move(name), std::move(password), localProperties_};
+  if (!Queue(join)) return false;
+  request_ = Request{MessageKind::JoinRoom, {}, std::move(join), false};
   stateBeforeJoin_ = state_;
   state_ = ConnectionState::Joining;
   return true;
@@ -129,7 +137,18 @@ bool RoomConnection::JoinRoom(std::string name, std::string password) {
 bool RoomConnection::LeaveRoom() {
   if (state_ != ConnectionState::InRoom && state_ != ConnectionState::Joining)
     return Refuse("not in a room");
+  if (moving()) {
+    // The service here never took the request: the move is dropped, and the leave is
+    // answered here as the other service would have.
+    DropMove();
+    request_.reset();
+    state_ = ConnectionState::ConnectedToMaster;
+    events_.emplace_back(LeftRoomEvent{});
+    events_.emplace_back(ConnectedEvent{});
+    return true;
+  }
   if (!Queue(msg::LeaveRoom{})) return false;
+  request_.reset();
   ResetRoom();
   state_ = ConnectionState::ConnectedToMaster;
   return true;
@@ -282,6 +301,22 @@ void RoomConnection::Poll(int timeoutMs) {
     if (incoming_.empty()) break;
     for (auto& e : incoming_) OnTransportEvent(e);
   }
+  if (!moveTransport_) return;
+  for (int pass = 0; pass < 8 && moveTransport_; ++pass) {
+    incoming_.clear();
+    moveTransport_->Poll(0, incoming_);
+    if (incoming_.empty()) break;
+    for (auto& e : incoming_) OnMoveTransportEvent(e);
+  }
+  if (moveTransport_ && transport_->NowSeconds() - moveStartedAt_ > kMoveTimeoutSeconds) {
+    inbox_.push_back(Arrival{true,
+                             {},
+                             transport_->NowSeconds(),
+                             moveGeneration_,
+                             "the server at " + moveAddress_ + " did not answer within " +
+                                 std::to_string(static_cast<int>(kMoveTimeoutSeconds)) + " s"});
+    moveStartedAt_ = std::numeric_limits<double>::infinity();  // reported once
+  }
 }
 
 void RoomConnection::ApplyReceived() {
@@ -318,7 +353,7 @@ void RoomConnection::OnTransportEvent(TransportEvent& e) {
       return;
     }
     case TransportEvent::Type::Disconnected:
-      inbox_.push_back(Arrival{true, {}, transport_->NowSeconds()});
+      inbox_.push_back(Arrival{true, {}, transport_->NowSeconds(), generation_, {}});
       return;
     case TransportEvent::Type::Received: {
       if (state_ == ConnectionState::Disconnected) return;
@@ -327,13 +362,59 @@ void RoomConnection::OnTransportEvent(TransportEvent& e) {
         ++malformed_;
         return;
       }
-      inbox_.push_back(Arrival{false, std::move(d.message), transport_->NowSeconds()});
+      inbox_.push_back(
+          Arrival{false, std::move(d.message), transport_->NowSeconds(), generation_, {}});
+      return;
+    }
+  }
+}
+
+// The new connection says hello and asks again at once; the events wait for the welcome.
+void RoomConnection::OnMoveTransportEvent(TransportEvent& e) {
+  switch (e.type) {
+    case TransportEvent::Type::Connected: {
+      if (!request_) return;
+      std::vector<uint8_t> frame;
+      std::string error;
+      auto send = [&](const auto& message) {
+        using M = std::decay_t<decltype(message)>;
+        if (Encode(message, frame, error)) moveTransport_->Send(ChannelFor(M::kKind), frame);
+      };
+      send(msg::Hello{gameVersion_, nickname_});
+      // A failed join leaves the player where it was: in the lobby, there too.
+      if (stateBeforeJoin_ == ConnectionState::InLobby) send(msg::JoinLobby{});
+      // What the player set while the request was on its way goes along.
+      if (request_->op == MessageKind::CreateRoom) {
+        send(msg::MovedHere{});
+        request_->create.playerProperties = localProperties_;
+        send(request_->create);
+      } else {
+        request_->join.playerProperties = localProperties_;
+        send(request_->join);
+      }
+      moveTransport_->Flush();
+      return;
+    }
+    case TransportEvent::Type::Disconnected:
+      inbox_.push_back(Arrival{true, {}, moveTransport_->NowSeconds(), moveGeneration_, {}});
+      return;
+    case TransportEvent::Type::Received: {
+      Decoded d = Decode(e.bytes);
+      if (!d.ok() || IsClientKind(KindOf(d.message))) {
+        ++malformed_;
+        return;
+      }
+      inbox_.push_back(
+          Arrival{false, std::move(d.message), moveTransport_->NowSeconds(), moveGeneration_, {}});
       return;
     }
   }
 }
 
 void RoomConnection::Apply(Arrival&& arrival) {
+  if (moveTransport_ && arrival.generation == moveGeneration_) return ApplyMove(std::move(arrival));
+  // What a connection left behind said after it was closed.
+  if (arrival.generation != generation_) return;
   if (arrival.lost) {
     End(state_ == ConnectionState::Connecting ? DisconnectCause::CouldNotConnect
                                               : DisconnectCause::ConnectionLost,
@@ -344,6 +425,51 @@ void RoomConnection::Apply(Arrival&& arrival) {
   if (state_ == ConnectionState::Disconnected) return;
   arrivedAt_ = arrival.seconds;
   OnMessage(std::move(arrival.message));
+}
+
+void RoomConnection::ApplyMove(Arrival&& arrival) {
+  if (arrival.lost) {
+    FailRequest(!arrival.why.empty() ? arrival.why
+                                     : "could not reach the server at " + moveAddress_);
+    return;
+  }
+  if (auto* d = std::get_if<msg::Disconnecting>(&arrival.message)) {
+    FailRequest("the server at " + moveAddress_ + " refused the connection: " + d->message);
+    return;
+  }
+  auto* welcome = std::get_if<msg::Welcome>(&arrival.message);
+  // The other service says nothing before its welcome.
+  if (!welcome) return;
+  // Welcomed there: that connection is the one from now on, and what the old one still
+  // had to say is dropped. Its goodbye raises no event.
+  Flush();
+  transport_->Close();
+  transport_ = std::move(moveTransport_);
+  generation_ = moveGeneration_;
+  moveGeneration_ = 0;
+  nickname_ = std::move(welcome->nickname);
+  std::erase_if(inbox_, [&](const Arrival& a) { return a.generation != generation_; });
+}
+
+void RoomConnection::DropMove() {
+  if (!moveTransport_) return;
+  moveTransport_->Close();
+  moveTransport_.reset();
+  uint32_t dropped = moveGeneration_;
+  moveGeneration_ = 0;
+  std::erase_if(inbox_, [&](const Arrival& a) { return a.generation == dropped; });
+}
+
+void RoomConnection::FailRequest(std::string why) {
+  DropMove();
+  if (state_ != ConnectionState::Joining || !request_) return;
+  MessageKind op = request_->op;
+  request_.reset();
+  state_ = stateBeforeJoin_;
+  if (op == MessageKind::CreateRoom)
+    events_.emplace_back(CreateFailedEvent{ErrorCode::MoveFailed, std::move(why)});
+  else
+    events_.emplace_back(JoinFailedEvent{ErrorCode::MoveFailed, std::move(why)});
 }
 
 void RoomConnection::OnMessage(Message&& m) {
@@ -390,12 +516,14 @@ void RoomConnection::On(msg::Created&& m) {
 
 void RoomConnection::On(msg::CreateFailed&& m) {
   if (state_ != ConnectionState::Joining) return;
+  request_.reset();
   state_ = stateBeforeJoin_;
   events_.emplace_back(CreateFailedEvent{m.code, std::move(m.message)});
 }
 
 void RoomConnection::On(msg::JoinFailed&& m) {
   if (state_ != ConnectionState::Joining) return;
+  request_.reset();
   state_ = stateBeforeJoin_;
   events_.emplace_back(JoinFailedEvent{m.code, std::move(m.message)});
 }
@@ -420,6 +548,7 @@ void RoomConnection::On(msg::Joined&& m) {
                                   p.actor == masterActor_, local});
   }
   state_ = ConnectionState::InRoom;
+  request_.reset();
   events_.emplace_back(JoinedEvent{room_.name, localActor_});
 }
 
@@ -511,6 +640,35 @@ void RoomConnection::On(msg::Pong&& m) {
 
 void RoomConnection::On(msg::Refused&& m) {
   events_.emplace_back(RefusedEvent{m.op, m.code, std::move(m.message)});
+}
+
+// Taken only as the answer to this client's own request under way, and only once.
+void RoomConnection::On(msg::MoveTo&& m) {
+  if (state_ != ConnectionState::Joining || !request_) return;
+  if (m.op != request_->op || m.room != request_->room()) {
+    FailRequest("the server sent a request for room '" + m.room +
+                "' elsewhere, but this client asked for room '" + request_->room() + "'");
+    return;
+  }
+  if (request_->moved) {
+    FailRequest("the server at " + m.address + " sent the request on again, to another server");
+    return;
+  }
+  std::unique_ptr<ClientTransport> to = dialer_ ? dialer_(m.address) : nullptr;
+  if (!to) {
+    FailRequest("room '" + m.room + "' is on the server at '" + m.address +
+                "', which this client cannot reach");
+    return;
+  }
+  if (!to->Open()) {
+    FailRequest("could not start connecting to the server at " + m.address);
+    return;
+  }
+  request_->moved = true;
+  moveTransport_ = std::move(to);
+  moveGeneration_ = nextGeneration_++;
+  moveAddress_ = m.address;
+  moveStartedAt_ = transport_->NowSeconds();
 }
 
 PlayerInfo* RoomConnection::FindPlayer(int32_t actor) {

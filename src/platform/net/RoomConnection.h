@@ -15,8 +15,10 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,12 @@ struct RoomInfo {
 
 class RoomConnection {
  public:
+  /// Opens a transport to a service at "host:port", for a create or join that the
+  /// service sends on to another one; nullptr when the address cannot be reached.
+  using Dialer = std::function<std::unique_ptr<ClientTransport>(const std::string& address)>;
+  /// A move that has not reached the other service by then fails the request.
+  static constexpr double kMoveTimeoutSeconds = 10.0;
+
   explicit RoomConnection(std::unique_ptr<ClientTransport> transport);
   ~RoomConnection();
   RoomConnection(const RoomConnection&) = delete;
@@ -67,6 +75,8 @@ class RoomConnection {
   /// Swaps the transport, e.g. for a private in-process service in offline mode.
   /// Only while disconnected; false otherwise.
   bool SetTransport(std::unique_ptr<ClientTransport> transport);
+  /// How a move to another service connects. Without one, a move fails the request.
+  void SetDialer(Dialer dialer) { dialer_ = std::move(dialer); }
 
   // ---- Connection ----------------------------------------------------------------------
   /// Starts connecting; ConnectedEvent or ConnectionFailedEvent follows. False unless
@@ -82,6 +92,10 @@ class RoomConnection {
   // ---- Rooms ---------------------------------------------------------------------------
   /// Creates and joins a room (from the lobby level or the lobby); CreatedEvent then
   /// JoinedEvent, or CreateFailedEvent, follow. The local player's properties go along.
+  /// When the service sends the request on to another service, the connection moves
+  /// there and asks again, once: the events are the same, and a move that fails ends
+  /// in CreateFailedEvent (or JoinFailedEvent) with ErrorCode::MoveFailed, still
+  /// connected where it was.
   bool CreateRoom(std::string name, RoomOptions options);
   /// Joins a room by name; JoinedEvent or JoinFailedEvent (with the cause) follow.
   bool JoinRoom(std::string name, std::string password = {});
@@ -167,6 +181,8 @@ class RoomConnection {
   const std::string& lastError() const { return lastError_; }
   /// Messages from the service that did not decode (dropped).
   int malformedCount() const { return malformed_; }
+  /// A move to another service is under way (connecting there, not welcomed yet).
+  bool moving() const { return moveTransport_ != nullptr; }
 
  private:
   struct Outgoing {
@@ -177,13 +193,30 @@ class RoomConnection {
   struct Arrival {
     bool lost = false;
     Message message;
-    double seconds = 0;  // the transport's clock when it was read
+    double seconds = 0;       // the transport's clock when it was read
+    uint32_t generation = 0;  // of the transport it came from
+    std::string why;          // for `lost`: what ended it, when not the network
+  };
+  /// The create or join under way, kept to be repeated after a move.
+  struct Request {
+    MessageKind op = MessageKind::JoinRoom;
+    msg::CreateRoom create;
+    msg::JoinRoom join;
+    bool moved = false;  ///< moved once already: a second move fails it
+    const std::string& room() const {
+      return op == MessageKind::CreateRoom ? create.name : join.name;
+    }
   };
 
   template <class M>
   bool Queue(const M& message);
   bool Refuse(std::string why);
   void OnTransportEvent(TransportEvent& e);
+  void OnMoveTransportEvent(TransportEvent& e);
+  void ApplyMove(Arrival&& arrival);
+  /// Reports the request under way as failed, with `why`; the connection stays.
+  void FailRequest(std::string why);
+  void DropMove();
   void Apply(Arrival&& arrival);
   void OnMessage(Message&& m);
   void End(DisconnectCause cause, std::string message);
@@ -214,8 +247,17 @@ class RoomConnection {
   void On(msg::SerializeEvent&& m);
   void On(msg::Pong&& m);
   void On(msg::Refused&& m);
+  void On(msg::MoveTo&& m);
 
   std::unique_ptr<ClientTransport> transport_;
+  uint32_t generation_ = 1;  ///< of transport_; arrivals of older transports are dropped
+  uint32_t nextGeneration_ = 2;
+  std::unique_ptr<ClientTransport> moveTransport_;
+  uint32_t moveGeneration_ = 0;
+  std::string moveAddress_;
+  double moveStartedAt_ = 0;
+  Dialer dialer_;
+  std::optional<Request> request_;
   ConnectionState state_ = ConnectionState::Disconnected;
   ConnectionState stateBeforeJoin_ = ConnectionState::ConnectedToMaster;
   std::string gameVersion_;

@@ -120,13 +120,31 @@ struct RoomService::Peer {
   double sendTokens = 0;
   double sendRefilledAt = 0;
   bool overflowed = false;  ///< to be let go; nothing more is sent to it
+  bool movedHere = false;   ///< sent here by another service: its next creation stays
   PeerStats stats;
 };
 
 RoomService::RoomService(ServiceConfig config, ServiceOutput& output, Log* log)
     : config_(std::move(config)), out_(output), log_(log) {}
 
-RoomService::~RoomService() = default;
+RoomService::~RoomService() {
+  if (!directory_) return;
+  for (const auto& [name, room] : rooms_) directory_->Release(name, self_);
+}
+
+void RoomService::UseDirectory(RoomDirectory* directory, std::string self) {
+  if (directory_)
+    for (const auto& [name, room] : rooms_) directory_->Release(name, self_);
+  directory_ = directory;
+  self_ = std::move(self);
+  otherRooms_.clear();
+  lastDirectorySync_ = lastPublish_ = -1e9;
+  directoryDirty_ = true;
+  if (!directory_) return;
+  for (const auto& [name, room] : rooms_)
+    if (!directory_->Claim(name, self_) && log_)
+      log_->Warning("room '" + name + "' is also held elsewhere");
+}
 
 // ---- Peers -----------------------------------------------------------------------------
 
@@ -165,6 +183,7 @@ void RoomService::OnPeerConnected(PeerId peer, std::string_view address) {
   p->sendRefilledAt = now_;
   peers_.emplace(peer, std::move(p));
   helloDue_.push_back({now_ + limits.helloTimeout, peer});
+  directoryDirty_ = true;
 }
 
 void RoomService::OnPeerDisconnected(PeerId peer) {
@@ -181,6 +200,7 @@ void RoomService::Forget(PeerId peer) {
   if (it->second->room) RemovePlayer(*it->second);
   if (auto a = addresses_.find(it->second->address); a != addresses_.end()) --a->second->peers;
   peers_.erase(it);
+  directoryDirty_ = true;
 }
 
 void RoomService::Kick(PeerId peer, DisconnectCause cause, std::string message) {
@@ -327,6 +347,7 @@ void RoomService::Update(double nowSeconds) {
     if (it != peers_.end() && !it->second->hello)
       Kick(id, DisconnectCause::HelloTimeout, "connected without saying hello");
   }
+  if (directory_) SyncDirectory();
   if (lobbyDirty_ && now_ - lastLobbyUpdate_ >= config_.limits.lobbyUpdateInterval) {
     lobbyDirty_ = false;
     lastLobbyUpdate_ = now_;
@@ -602,6 +623,14 @@ void RoomService::FillRoomList(msg::RoomList& list) {
     bytes += size;
     list.rooms.push_back(std::move(e));
   }
+  for (const auto& other : otherRooms_) {
+    ++total;
+    size_t size = other.entry.name.size() + EncodedSize(other.entry.properties) + 24;
+    if (bytes + size > config_.limits.maxRoomListBytes) continue;
+    bytes += size;
+    list.rooms.push_back(other.entry);
+    list.rooms.back().removed = false;
+  }
   if (list.rooms.size() < total && log_)
     log_->Warning("room list cut to " + std::to_string(list.rooms.size()) + " of " +
                   std::to_string(total) + " rooms: over " +
@@ -697,6 +726,15 @@ void RoomService::Handle(Peer& p, msg::CreateRoom&& m) {
     return fail(ErrorCode::InvalidArgument, why);
   if (rooms_.count(m.name))
     return fail(ErrorCode::RoomNameTaken, "a room named '" + m.name + "' exists");
+  // A client sent here places its creation here, so it is never sent on in a loop.
+  bool placed = std::exchange(p.movedHere, false);
+  if (directory_) {
+    if (auto holder = directory_->HolderOf(m.name); holder && *holder != self_)
+      return fail(ErrorCode::RoomNameTaken, "a room named '" + m.name + "' exists");
+    if (!placed)
+      if (std::string to = directory_->PickHolder(self_); !to.empty() && to != self_)
+        return SendElsewhere(p, to, MessageKind::CreateRoom, m.name);
+  }
   if (static_cast<int>(rooms_.size()) >= limits.maxRooms)
     return fail(ErrorCode::TooManyRooms,
                 "the server holds its limit of " + std::to_string(limits.maxRooms) + " rooms");
@@ -722,6 +760,10 @@ void RoomService::Handle(Peer& p, msg::CreateRoom&& m) {
     return fail(ErrorCode::InvalidArgument, "too many lobby keys");
   if (auto why = CheckListed(o.customProperties, o.lobbyKeys); !why.empty())
     return fail(ErrorCode::PropertiesTooLarge, "room " + why);
+
+  // The directory decides between services that take the same name at once.
+  if (directory_ && !directory_->Claim(m.name, self_))
+    return fail(ErrorCode::RoomNameTaken, "a room named '" + m.name + "' exists");
 
   auto room = std::make_unique<Room>();
   room->name = m.name;
@@ -750,7 +792,12 @@ void RoomService::Handle(Peer& p, msg::JoinRoom&& m) {
   if (p.room) return fail(ErrorCode::AlreadyInRoom, "already in room '" + p.room->name + "'");
   if (auto why = JoinAllowed(p); !why.empty()) return fail(ErrorCode::NotReady, why);
   auto it = rooms_.find(m.name);
-  if (it == rooms_.end()) return fail(ErrorCode::RoomMissing, "no room named '" + m.name + "'");
+  if (it == rooms_.end()) {
+    if (directory_)
+      if (auto holder = directory_->HolderOf(m.name); holder && *holder != self_)
+        return SendElsewhere(p, *holder, MessageKind::JoinRoom, m.name);
+    return fail(ErrorCode::RoomMissing, "no room named '" + m.name + "'");
+  }
   Room& r = *it->second;
   if (!r.isOpen) return fail(ErrorCode::RoomClosed, "room '" + r.name + "' is closed");
   if (static_cast<int32_t>(r.players.size()) >= r.maxPlayers)
@@ -826,6 +873,7 @@ void RoomService::RemovePlayer(Peer& p) {
   if (room.players.empty()) {
     std::string name = room.name;
     if (log_) log_->Info("room '" + name + "' closed: empty");
+    if (directory_) directory_->Release(name, self_);
     rooms_.erase(name);
     roomsClosed_ = true;
     return;
@@ -1105,6 +1153,45 @@ void RoomService::HandleSerialize(Peer& p, const RelayedFrame& m) {
 
 void RoomService::Handle(Peer& p, msg::Ping&& m) {
   SendTo(p.id, msg::Pong{m.token, m.clientTimeUs});
+}
+
+void RoomService::Handle(Peer& p, msg::MovedHere&&) {
+  p.movedHere = true;
+}
+
+// ---- Directory -------------------------------------------------------------------------
+
+void RoomService::SendElsewhere(Peer& p, const std::string& holder, MessageKind op,
+                                const std::string& room) {
+  if (log_)
+    log_->Info("'" + p.nickname + "' sent to " + holder + " for room '" + room + "' (" +
+               KindName(op) + ")");
+  SendTo(p.id, msg::MoveTo{holder, op, room});
+}
+
+void RoomService::SyncDirectory() {
+  if (now_ - lastDirectorySync_ < kDirectorySyncInterval) return;
+  lastDirectorySync_ = now_;
+  if (directoryDirty_ || now_ - lastPublish_ >= kDirectoryRenewInterval) {
+    directoryDirty_ = false;
+    lastPublish_ = now_;
+    std::vector<RoomListEntry> listed;
+    for (const auto& [name, room] : rooms_)
+      if (Listed(*room)) listed.push_back(ListEntry(*room));
+    // Everyone connected counts: the players in the lobby cost the service too.
+    auto players = static_cast<int32_t>(peers_.size());
+    directory_->Publish(DirectoryLoad{self_, players, static_cast<int32_t>(rooms_.size())},
+                        std::move(listed));
+  }
+  std::vector<DirectoryRoom> others = directory_->Others(self_);
+  bool same = others.size() == otherRooms_.size() &&
+              std::equal(others.begin(), others.end(), otherRooms_.begin(),
+                         [](const DirectoryRoom& a, const DirectoryRoom& b) {
+                           return a.holder == b.holder && a.entry == b.entry;
+                         });
+  if (same) return;
+  otherRooms_ = std::move(others);
+  lobbyDirty_ = true;
 }
 
 }  // namespace hollow::net

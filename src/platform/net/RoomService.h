@@ -18,6 +18,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/net/Protocol.h"
+#include "platform/net/RoomDirectory.h"
 #include "platform/net/ServiceLimits.h"
 #include "platform/net/Transport.h"
 
@@ -77,6 +78,17 @@ class RoomService {
   /// Tells every peer why and disconnects them all.
   void DisconnectAll(DisconnectCause cause, std::string_view message);
 
+  /// Lists this service's rooms together with those of other services: names are
+  /// claimed in `directory` on creation, the listed rooms and the load are published
+  /// under `self` (the "host:port" clients reach this service at) from Update, and a
+  /// join or creation that belongs elsewhere is answered with a MoveTo. `directory`
+  /// must outlive the service; nullptr (the default) keeps the service on its own.
+  void UseDirectory(RoomDirectory* directory, std::string self);
+  /// How often the directory is read and changes published (seconds), and how often
+  /// the lease is renewed when nothing changed.
+  static constexpr double kDirectorySyncInterval = 0.25;
+  static constexpr double kDirectoryRenewInterval = 1.0;
+
   const ServiceConfig& config() const { return config_; }
   size_t peerCount() const { return peers_.size(); }
   size_t roomCount() const { return rooms_.size(); }
@@ -111,6 +123,7 @@ class RoomService {
   /// A stream update, relayed in place.
   void HandleSerialize(Peer& p, const RelayedFrame& m);
   void Handle(Peer& p, msg::Ping&& m);
+  void Handle(Peer& p, msg::MovedHere&& m);
 
   template <class M>
   void SendTo(PeerId peer, const M& message);
@@ -160,7 +173,14 @@ class RoomService {
   void AppendCache(Room& room, CacheEntry entry);
   Player* FindPlayer(Room& room, int32_t actor);
   Stamp StampOf(const Room& room, const Peer& p) const;
-  void MarkLobbyDirty() { lobbyDirty_ = true; }
+  void MarkLobbyDirty() {
+    lobbyDirty_ = true;
+    directoryDirty_ = true;
+  }
+  /// Publishes what changed and reads the other services' rooms, at the directory's pace.
+  void SyncDirectory();
+  /// Sends a request to the service that should carry it out.
+  void SendElsewhere(Peer& p, const std::string& holder, MessageKind op, const std::string& room);
   void SendLobbyUpdate();
   RoomListEntry ListEntry(const Room& room) const;
   void FillRoomList(msg::RoomList& list);
@@ -184,8 +204,14 @@ class RoomService {
   double lastTrim_ = 0;
   double lastSweep_ = 0;
   std::set<std::string, std::less<>> lastListed_;  ///< the rooms the last update listed
-  std::vector<uint8_t> frame_;                     ///< scratch for encoding
-  std::vector<PeerId> recipients_;                 ///< scratch for a relay to a room
+  RoomDirectory* directory_ = nullptr;
+  std::string self_;             ///< this service's address in the directory
+  bool directoryDirty_ = false;  ///< rooms or load changed since the last publish
+  double lastDirectorySync_ = -1e9;
+  double lastPublish_ = -1e9;
+  std::vector<DirectoryRoom> otherRooms_;  ///< as the directory listed them at the last sync
+  std::vector<uint8_t> frame_;             ///< scratch for encoding
+  std::vector<PeerId> recipients_;         ///< scratch for a relay to a room
 };
 
 }  // namespace hollow::net

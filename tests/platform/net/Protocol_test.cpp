@@ -53,6 +53,7 @@ std::vector<Message> OneOfEach() {
       msg::SetScene{3},
       msg::Serialize{1001, {Value(Vec3{1, 2, 3}), Value(Quat{1, 0, 0, 0})}},
       msg::Ping{77, 0x0123456789ABCDEFull},
+      msg::MovedHere{},
       msg::Welcome{"Ayla"},
       msg::Disconnecting{DisconnectCause::MalformedMessages, "17 malformed messages"},
       msg::JoinedLobby{},
@@ -74,6 +75,7 @@ std::vector<Message> OneOfEach() {
       msg::SerializeEvent{3, 3001, {Value(1.0f)}},
       msg::Pong{77, 12345},
       msg::Refused{MessageKind::Spawn, ErrorCode::ViewIdInUse, "in use"},
+      msg::MoveTo{"127.0.0.1:7778", MessageKind::CreateRoom, "Ayla's Room"},
   };
 }
 
@@ -306,7 +308,7 @@ TEST(Protocol, RelayedReadingRefusesExactlyWhatDecodeRefuses) {
 TEST(Protocol, ServiceAndClientKindsAreTold) {
   for (const auto& m : OneOfEach()) {
     MessageKind k = KindOf(m);
-    bool fromClient = static_cast<uint8_t>(k) <= static_cast<uint8_t>(MessageKind::Ping);
+    bool fromClient = static_cast<uint8_t>(k) <= static_cast<uint8_t>(MessageKind::MovedHere);
     EXPECT_EQ(IsClientKind(k), fromClient) << KindName(k);
     EXPECT_EQ(ChannelFor(k) == Channel::Unreliable,
               k == MessageKind::Serialize || k == MessageKind::SerializeEvent)
