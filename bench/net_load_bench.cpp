@@ -10,7 +10,7 @@
 // server's CPU time and memory over that window. One room of the run is a probe: its
 // process polls without sleeping, so its latencies are what the server adds.
 //
-//   net_load_bench                 a short run (10 and 100 rooms)
+//   net_load_bench                 a short run (10, 100 and 200 rooms)
 //   net_load_bench --full          the sweep from 10 to 1,000 rooms
 //   --rooms 10,200                 the sizes to run
 //   --window S                     seconds of the measurement window
@@ -438,7 +438,7 @@ int RunClients(int firstRoom, int rooms, bool probe, uint16_t port, int in, int 
 // ---- One run ----------------------------------------------------------------------------
 
 struct Options {
-  std::vector<int> rooms{10, 100};
+  std::vector<int> rooms{10, 100, 200};
   double window = 3;
   bool hollow = true;
   bool raw = true;

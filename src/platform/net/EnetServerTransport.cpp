@@ -3,6 +3,7 @@
 #include <enet/enet.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 
 namespace hollow::net {
@@ -15,6 +16,8 @@ PeerId IdOf(const ENetPeer* peer) {
 
 /// Events handled per poll, so one flooding peer cannot keep the loop in here.
 constexpr int kEventsPerPoll = 20000;
+/// A read that brought this many events is a busy one: the poll reads on before it returns.
+constexpr int kBusyRead = 64;
 
 /// ENet walks its whole peer table on every pass; the table it sees stays this far
 /// above the highest slot in use (ENet fills the lowest free slot first).
@@ -28,28 +31,38 @@ std::string AddressOf(const ENetPeer* peer) {
 
 }  // namespace
 
-void EnetServerTransport::Release(Sent& sent) {
-  while (!sent.packets.empty() && sent.packets.front()->referenceCount <= 1) {
-    ENetPacket* packet = sent.packets.front();
-    sent.packets.pop_front();
-    sent.bytes -= packet->dataLength;
-    packet->referenceCount = 0;
-    enet_packet_destroy(packet);
-  }
+EnetServerTransport::Link* EnetServerTransport::Find(PeerId peer) const {
+  Hint& hint = hints_[peer & (hints_.size() - 1)];
+  if (hint.id == peer && hint.link) return hint.link;
+  auto it = peers_.find(peer);
+  if (it == peers_.end()) return nullptr;
+  hint = Hint{peer, &it->second};
+  return hint.link;
 }
 
 size_t EnetServerTransport::QueuedBytes(PeerId peer) const {
-  auto it = peers_.find(peer);
-  if (it == peers_.end()) return 0;
-  // What ENet acknowledged since the last look: only asked about peers being sent to,
-  // so no pass over every peer is needed.
-  Release(it->second.sent);
-  return it->second.sent.bytes;
+  Link* found = Find(peer);
+  if (!found) return 0;
+  Link& link = *found;
+  if (link.countedAt == run_) return link.queued;
+  // What is in flight ENet counts itself; what waits to go is walked, once per run
+  // of ENet and only for a peer being sent to. Its list is short once flushed.
+  const ENetPeer* p = link.peer;
+  size_t queued = p->reliableDataInTransit;
+  for (const ENetListNode* i = p->outgoingCommands.sentinel.next;
+       i != &p->outgoingCommands.sentinel; i = i->next) {
+    const auto* command = reinterpret_cast<const ENetOutgoingCommand*>(i);
+    if (command->command.header.command & ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE)
+      queued += command->fragmentLength;
+  }
+  link.queued = queued;
+  link.countedAt = run_;
+  return queued;
 }
 
-void EnetServerTransport::ReleaseRetired() {
-  for (auto& sent : retired_) Release(sent);
-  std::erase_if(retired_, [](const Sent& s) { return s.packets.empty(); });
+void EnetServerTransport::Queued(Link& link, Channel channel, size_t bytes) {
+  unflushed_ = true;
+  if (channel == Channel::Reliable && link.countedAt == run_) link.queued += bytes;
 }
 
 void EnetServerTransport::SizePeerTable() {
@@ -68,8 +81,7 @@ void EnetServerTransport::SizePeerTable() {
 
 void EnetServerTransport::Retire(std::unordered_map<PeerId, Link>::iterator it) {
   it->second.peer->data = nullptr;
-  Release(it->second.sent);
-  if (!it->second.sent.packets.empty()) retired_.push_back(std::move(it->second.sent));
+  if (Hint& hint = hints_[it->first & (hints_.size() - 1)]; hint.id == it->first) hint = Hint{};
   peers_.erase(it);
 }
 
@@ -100,6 +112,7 @@ std::unique_ptr<EnetServerTransport> EnetServerTransport::Listen(const EnetServe
   if (enet_socket_get_address(host->socket, &bound) == 0) port = bound.port;
   auto transport = std::unique_ptr<EnetServerTransport>(new EnetServerTransport(host, port));
   transport->capacity_ = host->peerCount;
+  transport->hints_.resize(std::bit_ceil(2 * host->peerCount));
   host->peerCount = std::min(host->peerCount, 2 * kSpareSlots);
   return transport;
 }
@@ -108,7 +121,6 @@ EnetServerTransport::~EnetServerTransport() {
   for (auto& [id, link] : peers_) {
     link.peer->data = nullptr;
     enet_peer_disconnect_later(link.peer, 0);
-    retired_.push_back(std::move(link.sent));
   }
   peers_.clear();
   enet_host_flush(host_);
@@ -118,102 +130,133 @@ EnetServerTransport::~EnetServerTransport() {
     if (enet_host_service(host_, &ev, 10) > 0 && ev.type == ENET_EVENT_TYPE_RECEIVE)
       enet_packet_destroy(ev.packet);
   }
-  // ENet drops its references as it destroys the host; ours go after.
   host_->peerCount = capacity_;
   enet_host_destroy(host_);
-  auto drop = [](Sent& sent) {
-    for (ENetPacket* packet : sent.packets)
-      if (--packet->referenceCount == 0) enet_packet_destroy(packet);
-  };
-  for (auto& sent : retired_) drop(sent);
 }
 
 void EnetServerTransport::Poll(int timeoutMs, std::vector<TransportEvent>& out) {
-  ENetEvent ev;
-  int wait = std::max(timeoutMs, 0);
-  for (int n = 0; n < kEventsPerPoll; ++n) {
-    SizePeerTable();
-    if (enet_host_service(host_, &ev, static_cast<enet_uint32>(wait)) <= 0) break;
-    wait = 0;
-    switch (ev.type) {
-      case ENET_EVENT_TYPE_CONNECT: {
-        PeerId id = nextPeer_++;
-        ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
-        peers_[id].peer = ev.peer;
-        out.push_back(
-            TransportEvent{TransportEvent::Type::Connected, id, {}, {}, AddressOf(ev.peer)});
-        break;
-      }
-      case ENET_EVENT_TYPE_DISCONNECT: {
-        PeerId id = IdOf(ev.peer);
-        ev.peer->data = nullptr;
-        if (auto it = peers_.find(id); id != 0 && it != peers_.end()) {
-          Retire(it);
-          out.push_back(TransportEvent{TransportEvent::Type::Disconnected, id, {}, {}});
-        }
-        break;
-      }
-      case ENET_EVENT_TYPE_RECEIVE: {
-        PeerId id = IdOf(ev.peer);
-        if (id != 0) {
-          TransportEvent e;
-          e.type = TransportEvent::Type::Received;
-          e.peer = id;
-          e.channel = ev.channelID == 1 ? Channel::Unreliable : Channel::Reliable;
-          e.bytes.assign(ev.packet->data, ev.packet->data + ev.packet->dataLength);
-          out.push_back(std::move(e));
-        }
-        enet_packet_destroy(ev.packet);
-        break;
-      }
-      case ENET_EVENT_TYPE_NONE:
-        break;
+  struct Copy final : TransportSink {
+    std::vector<TransportEvent>& out;
+    explicit Copy(std::vector<TransportEvent>& o) : out(o) {}
+    void OnEvent(const TransportEvent& e, std::span<const uint8_t> bytes) override {
+      out.push_back(e);
+      out.back().bytes.assign(bytes.begin(), bytes.end());
     }
-  }
-  ReleaseRetired();
+  } copy(out);
+  PollEach(timeoutMs, copy);
 }
 
-void EnetServerTransport::Send(PeerId peer, Channel channel, std::span<const uint8_t> bytes) {
-  auto it = peers_.find(peer);
-  if (it == peers_.end()) return;
+void EnetServerTransport::PollEach(int timeoutMs, TransportSink& sink) {
+  ENetEvent ev;
+  // What an earlier read left comes first; only then is there anything to wait for.
+  int got = enet_host_check_events(host_, &ev);
+  if (got == 0 && timeoutMs > 0) {
+    // Waiting here rather than in enet_host_service spares a read: ENet reads the
+    // socket once before it waits, which finds nothing when it has to wait.
+    enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE | ENET_SOCKET_WAIT_INTERRUPT;
+    enet_socket_wait(host_->socket, &condition, static_cast<enet_uint32>(timeoutMs));
+  }
+  if (got == 0) {
+    SizePeerTable();
+    ++run_;
+    got = enet_host_service(host_, &ev, 0);
+    // With nothing to hand on, ENet's send pass was the last thing to run.
+    if (got == 0) unflushed_ = false;
+  }
+  // The rest of what that read brought; what the handling sends goes out at Flush.
+  for (int n = 0, read = 0; got > 0 && n < kEventsPerPoll; ++n) {
+    Deliver(ev, sink);
+    ++read;
+    got = enet_host_check_events(host_, &ev);
+    if (got == 0 && read >= kBusyRead) {
+      read = 0;
+      // A busy read: more has likely come meanwhile. Reading again sends first, so
+      // the pass that flushes the answers is the one that reads the next batch.
+      SizePeerTable();
+      ++run_;
+      got = enet_host_service(host_, &ev, 0);
+      if (got == 0) unflushed_ = false;
+    }
+  }
+}
+
+void EnetServerTransport::Deliver(ENetEvent& ev, TransportSink& sink) {
+  TransportEvent e;
+  switch (ev.type) {
+    case ENET_EVENT_TYPE_CONNECT: {
+      PeerId id = nextPeer_++;
+      ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
+      peers_[id].peer = ev.peer;
+      sink.OnEvent(TransportEvent{TransportEvent::Type::Connected, id, {}, {}, AddressOf(ev.peer)},
+                   {});
+      break;
+    }
+    case ENET_EVENT_TYPE_DISCONNECT: {
+      PeerId id = IdOf(ev.peer);
+      ev.peer->data = nullptr;
+      if (auto it = peers_.find(id); id != 0 && it != peers_.end()) {
+        Retire(it);
+        sink.OnEvent(TransportEvent{TransportEvent::Type::Disconnected, id, {}, {}}, {});
+      }
+      break;
+    }
+    case ENET_EVENT_TYPE_RECEIVE: {
+      PeerId id = IdOf(ev.peer);
+      if (id != 0) {
+        e.type = TransportEvent::Type::Received;
+        e.peer = id;
+        e.channel = ev.channelID == 1 ? Channel::Unreliable : Channel::Reliable;
+        sink.OnEvent(e, std::span<const uint8_t>(ev.packet->data, ev.packet->dataLength));
+      }
+      enet_packet_destroy(ev.packet);
+      break;
+    }
+    case ENET_EVENT_TYPE_NONE:
+      break;
+  }
+}
+
+namespace {
+
+ENetPacket* PacketOf(Channel channel, std::span<const uint8_t> bytes) {
   enet_uint32 flags = channel == Channel::Reliable ? ENET_PACKET_FLAG_RELIABLE
                                                    : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT;
-  ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
-  if (!packet) return;
-  if (enet_peer_send(it->second.peer, static_cast<enet_uint8>(channel), packet) < 0) {
-    enet_packet_destroy(packet);
-    return;
-  }
-  Sent& sent = it->second.sent;
-  Release(sent);
-  ++packet->referenceCount;
-  sent.packets.push_back(packet);
-  sent.bytes += packet->dataLength;
+  return enet_packet_create(bytes.data(), bytes.size(), flags);
+}
+
+}  // namespace
+
+void EnetServerTransport::Send(PeerId peer, Channel channel, std::span<const uint8_t> bytes) {
+  SendToEach(std::span<const PeerId>(&peer, 1), channel, bytes);
 }
 
 void EnetServerTransport::SendToEach(std::span<const PeerId> peers, Channel channel,
                                      std::span<const uint8_t> bytes) {
-  if (channel == Channel::Reliable) {
-    for (PeerId peer : peers) Send(peer, channel, bytes);
-    return;
+  ENetPacket* packet = nullptr;
+  for (PeerId peer : peers) {
+    Link* link = Find(peer);
+    if (!link) continue;
+    if (!packet && !(packet = PacketOf(channel, bytes))) return;
+    // ENet holds one reference per peer and frees the packet after the last of them.
+    if (enet_peer_send(link->peer, static_cast<enet_uint8>(channel), packet) == 0)
+      Queued(*link, channel, bytes.size());
   }
-  ENetPacket* packet =
-      enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT);
-  if (!packet) return;
-  for (PeerId peer : peers)
-    if (auto it = peers_.find(peer); it != peers_.end())
-      enet_peer_send(it->second.peer, static_cast<enet_uint8>(channel), packet);
-  if (packet->referenceCount == 0) enet_packet_destroy(packet);
+  if (packet && packet->referenceCount == 0) enet_packet_destroy(packet);
 }
 
 void EnetServerTransport::Disconnect(PeerId peer) {
   auto it = peers_.find(peer);
   if (it == peers_.end()) return;
   enet_peer_disconnect_later(it->second.peer, 0);
+  unflushed_ = true;
   Retire(it);
 }
 
 void EnetServerTransport::Flush() {
+  // A pass over every peer: not again when the poll's own pass came after the last send.
+  if (!unflushed_) return;
+  unflushed_ = false;
+  ++run_;
   enet_host_flush(host_);
 }
 

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -12,6 +11,7 @@
 
 #include "platform/net/Transport.h"
 
+struct _ENetEvent;
 struct _ENetHost;
 struct _ENetPeer;
 struct _ENetPacket;
@@ -41,35 +41,35 @@ class EnetServerTransport final : public ServerTransport {
   uint16_t port() const { return port_; }
 
   void Poll(int timeoutMs, std::vector<TransportEvent>& out) override;
+  /// A message's bytes are ENet's packet, destroyed once the sink returns.
+  void PollEach(int timeoutMs, TransportSink& sink) override;
   void Send(PeerId peer, Channel channel, std::span<const uint8_t> bytes) override;
-  /// Unreliable messages go as one packet shared by the peers: ENet lets go of it once
-  /// sent, so it is not counted among what a peer holds.
+  /// One packet shared by the peers, on either channel.
   void SendToEach(std::span<const PeerId> peers, Channel channel,
                   std::span<const uint8_t> bytes) override;
   void Disconnect(PeerId peer) override;
   void Flush() override;
   double NowSeconds() const override;
-  /// Bytes of the packets ENet still holds for the peer: queued, or sent and not acknowledged.
+  /// Bytes of reliable messages the peer has not acknowledged: queued in ENet, or sent
+  /// and still in flight. Unreliable ones are let go once sent and are not counted.
   size_t QueuedBytes(PeerId peer) const override;
 
  private:
-  /// The packets sent to one peer, each with a reference of ours: ENet drops its own
-  /// as a packet is acknowledged (or the peer goes), and a count back at ours means done.
-  struct Sent {
-    std::deque<_ENetPacket*> packets;
-    size_t bytes = 0;
-  };
-  /// Lets go of the packets ENet is done with, counting down what the peer holds.
-  static void Release(Sent& sent);
-  void ReleaseRetired();
+  /// Hands one ENet event on.
+  void Deliver(_ENetEvent& ev, TransportSink& sink);
   /// Keeps the part of the peer table ENet walks near the slots in use.
   void SizePeerTable();
-  /// One connected peer, and what was sent to it.
+  /// One connected peer, and what it held when last counted.
   struct Link {
     _ENetPeer* peer = nullptr;
-    Sent sent;
+    size_t queued = 0;
+    uint64_t countedAt = ~uint64_t{0};  ///< the run of ENet `queued` was counted in
   };
-  /// The peer is gone: its packets are let go as ENet finishes with them.
+  /// The connected peer of that id, or nullptr; asked for every recipient of a message.
+  Link* Find(PeerId peer) const;
+  /// The message went to ENet for the peer: what it holds grows by as much.
+  void Queued(Link& link, Channel channel, size_t bytes);
+  /// The peer is gone: ENet lets go of its packets as it finishes with them.
   void Retire(std::unordered_map<PeerId, Link>::iterator it);
 
   EnetServerTransport(_ENetHost* host, uint16_t port) : host_(host), port_(port) {}
@@ -79,9 +79,20 @@ class EnetServerTransport final : public ServerTransport {
   PeerId nextPeer_ = 1;
   size_t capacity_ = 0;  ///< peer slots ENet allocated
   double lastShrink_ = 0;
-  /// Mutable: asking what a peer holds lets go of what ENet is done with.
+  /// Moves each time ENet runs (sends, receives acknowledgements): a count from an
+  /// earlier run is stale, one from this run only grows with what is sent.
+  uint64_t run_ = 0;
+  /// Something was handed to ENet since its send pass last ran to the end.
+  bool unflushed_ = false;
+  /// Mutable: a stale count is brought up to date when asked for.
   mutable std::unordered_map<PeerId, Link> peers_;
-  std::vector<Sent> retired_;
+  /// A direct-mapped index in front of `peers_` (by the id's low bits), so that most
+  /// lookups touch one entry; the map's entries keep their address until erased.
+  struct Hint {
+    PeerId id = 0;
+    Link* link = nullptr;
+  };
+  mutable std::vector<Hint> hints_;
 };
 
 }  // namespace hollow::net

@@ -237,6 +237,92 @@ Decoded Decode(std::span<const uint8_t> bytes) {
   return d;
 }
 
+namespace {
+
+/// The fields of a relayed frame in wire order, read in place.
+struct RpcInPlace {
+  RelayedFrame& f;
+  ListBytes args;
+  static constexpr bool kRecord = true;
+  template <class S, class F>
+  static void Fields(S& s, F& r) {
+    r(s.f.viewId);
+    r(s.f.method);
+    r(s.args);
+    r(s.f.target);
+  }
+};
+
+struct SerializeInPlace {
+  RelayedFrame& f;
+  ListBytes values;
+  static constexpr bool kRecord = true;
+  template <class S, class F>
+  static void Fields(S& s, F& r) {
+    r(s.f.viewId);
+    r(s.values);
+  }
+};
+
+void WriteHeader(MessageKind kind, std::vector<uint8_t>& out, size_t bodySize) {
+  out.clear();
+  out.reserve(2 + 5 + bodySize);
+  WireWriter w(out);
+  w(kProtocolVersion);
+  w(kind);
+}
+
+}  // namespace
+
+void ReadRelayed(std::span<const uint8_t> bytes, RelayedFrame& out, DecodeError& error,
+                 std::string& detail) {
+  // The header as Decode reads it; the caller has seen that it is ours.
+  WireReader r(bytes);
+  uint8_t version = 0, rawKind = 0;
+  r(version);
+  r(rawKind);
+  out.kind = static_cast<MessageKind>(rawKind);
+  size_t bodyStart = r.offset();
+  size_t bodyEnd = bodyStart;
+  if (out.kind == MessageKind::Rpc) {
+    RpcInPlace m{out, {}};
+    r(m);
+    // The target stays behind: it is the service's to act on.
+    bodyEnd = r.offset() - 1;
+  } else if (out.kind == MessageKind::Serialize) {
+    SerializeInPlace m{out, {}};
+    r(m);
+    bodyEnd = r.offset();
+  } else {
+    r.Fail(DecodeError::BadTag, "unknown message kind " + std::to_string(rawKind), 1);
+  }
+  if (r.ok() && r.remaining() != 0)
+    r.Fail(DecodeError::TrailingBytes, std::to_string(r.remaining()) + " bytes after the message",
+           r.offset());
+  error = r.error();
+  if (!r.ok()) {
+    detail = r.detail();
+    out = RelayedFrame{};
+    return;
+  }
+  out.body = bytes.subspan(bodyStart, bodyEnd - bodyStart);
+}
+
+void WriteRpcEvent(const Stamp& stamp, const RelayedFrame& call, std::vector<uint8_t>& out) {
+  WriteHeader(MessageKind::RpcEvent, out, call.body.size());
+  WireWriter w(out);
+  w(stamp);
+  out.insert(out.end(), call.body.begin(), call.body.end());
+}
+
+void WriteSerializeEvent(int32_t senderActor, const RelayedFrame& update,
+                         std::vector<uint8_t>& out) {
+  WriteHeader(MessageKind::SerializeEvent, out, update.body.size());
+  WireWriter w(out);
+  w(senderActor);
+  out.insert(out.end(), update.body.begin(), update.body.end());
+}
+
 size_t EncodedSize(const PropertyTable& table) {
   std::vector<uint8_t> scratch;
   WireWriter w(scratch);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -698,6 +699,39 @@ struct Decoded {
 /// Reads one frame; never reads past `bytes`, never allocates more than the bytes can
 /// hold, and turns anything malformed into an error.
 Decoded Decode(std::span<const uint8_t> bytes);
+
+// ---- Relaying in place ------------------------------------------------------------------
+// A remote call or a stream update is relayed as the sender wrote it: its frame is checked
+// field by field as Decode checks it, and the event frame repeats its bytes after the
+// service's own header, so no value is built or written again.
+
+/// What the service reads of a relayed frame. Views into the frame, valid while it is.
+struct RelayedFrame {
+  MessageKind kind = MessageKind::Rpc;  ///< Rpc or Serialize
+  int32_t viewId = 0;
+  std::string_view method;            ///< Rpc only
+  RpcTarget target = RpcTarget::All;  ///< Rpc only
+  /// The fields the event repeats: from the view id to the last argument or value.
+  std::span<const uint8_t> body;
+};
+
+/// True for the kinds ReadRelayed takes: a frame whose first two bytes are our
+/// version and one of these goes there instead of to Decode.
+inline bool IsRelayedKind(uint8_t kind) {
+  return kind == static_cast<uint8_t>(MessageKind::Rpc) ||
+         kind == static_cast<uint8_t>(MessageKind::Serialize);
+}
+
+/// Checks a frame of a relayed kind exactly as Decode would (the same error and detail
+/// for the same bytes) and fills `out`; `error` stays None when it reads.
+void ReadRelayed(std::span<const uint8_t> bytes, RelayedFrame& out, DecodeError& error,
+                 std::string& detail);
+
+/// The frame Encode writes for msg::RpcEvent{stamp, the call's view id, method, args}.
+void WriteRpcEvent(const Stamp& stamp, const RelayedFrame& call, std::vector<uint8_t>& out);
+/// The frame Encode writes for msg::SerializeEvent{senderActor, the update's view id, values}.
+void WriteSerializeEvent(int32_t senderActor, const RelayedFrame& update,
+                         std::vector<uint8_t>& out);
 
 /// The size the frame of `table` would take as one field, to hold tables to a byte limit.
 size_t EncodedSize(const PropertyTable& table);

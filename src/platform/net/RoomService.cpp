@@ -287,6 +287,27 @@ void RoomService::OnReceive(PeerId peer, Channel, std::span<const uint8_t> bytes
                std::to_string(limits.maxMessageBytes));
     return;
   }
+  if (bytes.size() >= 2 && bytes[0] == kProtocolVersion && IsRelayedKind(bytes[1])) {
+    // Calls and stream updates are most of the traffic: checked and relayed where they lie.
+    RelayedFrame frame;
+    DecodeError error = DecodeError::None;
+    std::string detail;
+    ReadRelayed(bytes, frame, error, detail);
+    if (error != DecodeError::None) {
+      Strike(p, p.stats.malformed, std::string(DecodeErrorName(error)) + ": " + detail);
+      return;
+    }
+    if (!p.hello) {
+      Strike(p, p.stats.malformed, std::string("'") + KindName(frame.kind) + "' before hello");
+      return;
+    }
+    if (frame.kind == MessageKind::Rpc)
+      HandleRpc(p, frame);
+    else
+      HandleSerialize(p, frame);
+    KickOverflowed();
+    return;
+  }
   Decoded d = Decode(bytes);
   if (!d.ok()) {
     if (d.error == DecodeError::VersionMismatch && !p.hello) {
@@ -308,7 +329,9 @@ void RoomService::OnReceive(PeerId peer, Channel, std::span<const uint8_t> bytes
   std::visit(
       [&](auto&& m) {
         using M = std::decay_t<decltype(m)>;
-        if constexpr (M::kKind < MessageKind::Welcome) Handle(p, std::move(m));
+        if constexpr (M::kKind < MessageKind::Welcome && M::kKind != MessageKind::Rpc &&
+                      M::kKind != MessageKind::Serialize)
+          Handle(p, std::move(m));
       },
       std::move(d.message));
   KickOverflowed();
@@ -423,12 +446,16 @@ void RoomService::SendBytes(PeerId peer, Channel channel, std::span<const uint8_
 }
 
 void RoomService::SendBytes(Peer& p, Channel channel, std::span<const uint8_t> bytes) {
-  PeerId peer = p.id;
   if (p.overflowed) return;
   if (MaySendNow(p, bytes.size())) {
-    out_.Send(peer, channel, bytes);
+    out_.Send(p.id, channel, bytes);
     return;
   }
+  Hold(p, channel, bytes);
+}
+
+void RoomService::Hold(Peer& p, Channel channel, std::span<const uint8_t> bytes) {
+  PeerId peer = p.id;
   // A stream update is stale by the time the queue lets it out.
   if (channel == Channel::Unreliable) {
     ++p.stats.unsent;
@@ -458,19 +485,14 @@ bool RoomService::MaySendNow(Peer& p, size_t size) {
 
 void RoomService::SendBytesToRoom(const Room& room, Channel channel, std::span<const uint8_t> bytes,
                                   PeerId except) {
-  if (channel == Channel::Reliable) {
-    for (const auto& pl : room.players)
-      if (pl.peer != except) SendBytes(*pl.state, channel, bytes);
-    return;
-  }
-  // A stream update goes out now or not at all: the recipients share one copy.
+  // The recipients whose pacing lets the frame go now share one copy of it.
   recipients_.clear();
   for (const auto& pl : room.players) {
     if (pl.peer == except || pl.state->overflowed) continue;
     if (MaySendNow(*pl.state, bytes.size()))
       recipients_.push_back(pl.peer);
     else
-      ++pl.state->stats.unsent;
+      Hold(*pl.state, channel, bytes);
   }
   if (!recipients_.empty()) out_.SendToEach(recipients_, channel, bytes);
 }
@@ -992,20 +1014,18 @@ void RoomService::RemoveCachedCalls(Room& room, const std::vector<int32_t>& view
   });
 }
 
-void RoomService::Handle(Peer& p, msg::Rpc&& m) {
+void RoomService::HandleRpc(Peer& p, const RelayedFrame& m) {
   if (!p.room) {
     Refuse(p, MessageKind::Rpc, ErrorCode::NotInRoom, "not in a room");
     return;
   }
   Room& room = *p.room;
-  msg::RpcEvent ev{StampOf(room, p), m.viewId, std::move(m.method), std::move(m.args)};
-  std::string error;
-  if (!Encode(ev, frame_, error)) return;
+  WriteRpcEvent(StampOf(room, p), m, frame_);
   if (m.target == RpcTarget::AllBuffered) {
     if (!CacheHasRoom(room, frame_.size())) {
-      Refuse(
-          p, MessageKind::Rpc, ErrorCode::EventCacheFull,
-          "the event cache of room '" + room.name + "' is full; '" + ev.method + "' was not sent");
+      Refuse(p, MessageKind::Rpc, ErrorCode::EventCacheFull,
+             "the event cache of room '" + room.name + "' is full; '" + std::string(m.method) +
+                 "' was not sent");
       return;
     }
     AppendCache(room, CacheEntry{CacheEntry::Kind::Rpc, m.viewId, frame_});
@@ -1128,10 +1148,11 @@ void RoomService::Handle(Peer& p, msg::SetScene&& m) {
   SendToRoom(room, msg::SceneChanged{StampOf(room, p), m.scene}, p.id);
 }
 
-void RoomService::Handle(Peer& p, msg::Serialize&& m) {
+void RoomService::HandleSerialize(Peer& p, const RelayedFrame& m) {
   // A stream message that crossed a leave on the way is stale, not an error.
   if (!p.room) return;
-  SendToRoom(*p.room, msg::SerializeEvent{p.actor, m.viewId, std::move(m.values)}, p.id);
+  WriteSerializeEvent(p.actor, m, frame_);
+  SendBytesToRoom(*p.room, ChannelFor(MessageKind::SerializeEvent), frame_, p.id);
 }
 
 void RoomService::Handle(Peer& p, msg::Ping&& m) {

@@ -114,12 +114,14 @@ class RoomService {
   void Handle(Peer& p, msg::LeaveRoom&& m);
   void Handle(Peer& p, msg::SetNickname&& m);
   void Handle(Peer& p, msg::SetProperties&& m);
-  void Handle(Peer& p, msg::Rpc&& m);
+  /// A remote call, relayed in place.
+  void HandleRpc(Peer& p, const RelayedFrame& m);
   void Handle(Peer& p, msg::Spawn&& m);
   void Handle(Peer& p, msg::Destroy&& m);
   void Handle(Peer& p, msg::RemoveRpcs&& m);
   void Handle(Peer& p, msg::SetScene&& m);
-  void Handle(Peer& p, msg::Serialize&& m);
+  /// A stream update, relayed in place.
+  void HandleSerialize(Peer& p, const RelayedFrame& m);
   void Handle(Peer& p, msg::Ping&& m);
   void Handle(Peer& p, msg::MovedHere&& m);
 
@@ -129,6 +131,8 @@ class RoomService {
   void SendToRoom(const Room& room, const M& message, PeerId except);
   void SendBytes(PeerId peer, Channel channel, std::span<const uint8_t> bytes);
   void SendBytes(Peer& p, Channel channel, std::span<const uint8_t> bytes);
+  /// What may not go now: a reliable frame waits in the outbox, a stream update is dropped.
+  void Hold(Peer& p, Channel channel, std::span<const uint8_t> bytes);
   /// Takes what sending `size` bytes to `p` now costs, when its pacing and window allow.
   bool MaySendNow(Peer& p, size_t size);
   void SendBytesToRoom(const Room& room, Channel channel, std::span<const uint8_t> bytes,

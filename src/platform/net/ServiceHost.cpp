@@ -14,27 +14,14 @@ ServiceHost::ServiceHost(std::unique_ptr<ServerTransport> transport, ServiceConf
 }
 
 void ServiceHost::Pump(int timeoutMs) {
-  events_.clear();
   if (!heldMessages_.empty()) {
     // Wake in time to let what is held go.
     double left = lastRelease_ + interval_ - transport_->NowSeconds();
     timeoutMs = std::min(timeoutMs, std::max(0, static_cast<int>(std::ceil(left * 1000))));
   }
-  transport_->Poll(timeoutMs, events_);
-  service_.Update(transport_->NowSeconds());
-  for (auto& e : events_) {
-    switch (e.type) {
-      case TransportEvent::Type::Connected:
-        service_.OnPeerConnected(e.peer, e.address);
-        break;
-      case TransportEvent::Type::Disconnected:
-        service_.OnPeerDisconnected(e.peer);
-        break;
-      case TransportEvent::Type::Received:
-        service_.OnReceive(e.peer, e.channel, e.bytes);
-        break;
-    }
-  }
+  clockMoved_ = false;
+  transport_->PollEach(timeoutMs, *this);
+  if (!clockMoved_) service_.Update(transport_->NowSeconds());
   if (interval_ > 0) {
     double now = transport_->NowSeconds();
     if (now - lastRelease_ < interval_) return;
@@ -42,6 +29,25 @@ void ServiceHost::Pump(int timeoutMs) {
     Release();
   }
   transport_->Flush();
+}
+
+void ServiceHost::OnEvent(const TransportEvent& e, std::span<const uint8_t> bytes) {
+  if (!clockMoved_) {
+    // Once per pump, when the wait is over: the service's pass is not per message.
+    clockMoved_ = true;
+    service_.Update(transport_->NowSeconds());
+  }
+  switch (e.type) {
+    case TransportEvent::Type::Connected:
+      service_.OnPeerConnected(e.peer, e.address);
+      break;
+    case TransportEvent::Type::Disconnected:
+      service_.OnPeerDisconnected(e.peer);
+      break;
+    case TransportEvent::Type::Received:
+      service_.OnReceive(e.peer, e.channel, bytes);
+      break;
+  }
 }
 
 void ServiceHost::Release() {
@@ -85,6 +91,7 @@ void ServiceHost::DisconnectPeer(PeerId peer, DisconnectCause) {
 
 size_t ServiceHost::QueuedBytes(PeerId peer) const {
   size_t queued = transport_->QueuedBytes(peer);
+  if (heldBytes_.empty()) return queued;
   if (auto it = heldBytes_.find(peer); it != heldBytes_.end()) queued += it->second;
   return queued;
 }

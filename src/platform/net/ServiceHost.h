@@ -12,7 +12,7 @@
 
 namespace hollow::net {
 
-class ServiceHost final : private ServiceOutput {
+class ServiceHost final : private ServiceOutput, private TransportSink {
  public:
   /// `log` (optional) must outlive the host.
   ServiceHost(std::unique_ptr<ServerTransport> transport, ServiceConfig config, Log* log = nullptr);
@@ -33,6 +33,9 @@ class ServiceHost final : private ServiceOutput {
   void DisconnectPeer(PeerId peer, DisconnectCause cause) override;
   size_t QueuedBytes(PeerId peer) const override;
 
+  /// Each event goes to the service as the transport reads it, the clock moved first.
+  void OnEvent(const TransportEvent& event, std::span<const uint8_t> bytes) override;
+
   /// Hands what the send interval held to the transport.
   void Release();
 
@@ -46,7 +49,7 @@ class ServiceHost final : private ServiceOutput {
 
   std::unique_ptr<ServerTransport> transport_;
   RoomService service_;
-  std::vector<TransportEvent> events_;
+  bool clockMoved_ = false;  ///< during a pump: the service's clock was moved for it
   double interval_ = 0;
   double lastRelease_ = 0;
   std::vector<uint8_t> held_;  ///< the held messages, end to end

@@ -30,6 +30,14 @@ struct TransportEvent {
   std::string address;
 };
 
+/// Takes a server transport's events one at a time, as they are read.
+class TransportSink {
+ public:
+  virtual ~TransportSink() = default;
+  /// A Received event's message is `bytes` (not `event.bytes`), valid during the call only.
+  virtual void OnEvent(const TransportEvent& event, std::span<const uint8_t> bytes) = 0;
+};
+
 /// The server end: many peers.
 class ServerTransport {
  public:
@@ -37,6 +45,13 @@ class ServerTransport {
   /// Appends what has arrived, in arrival order. When nothing is pending, waits up to
   /// `timeoutMs` milliseconds for something (transports on a simulated clock never wait).
   virtual void Poll(int timeoutMs, std::vector<TransportEvent>& out) = 0;
+  /// As Poll, handing each event to `sink` as it is read; a transport may lend its own
+  /// buffer for a message instead of copying it.
+  virtual void PollEach(int timeoutMs, TransportSink& sink) {
+    std::vector<TransportEvent> events;
+    Poll(timeoutMs, events);
+    for (const TransportEvent& e : events) sink.OnEvent(e, e.bytes);
+  }
   /// Queues one message for `peer`; ignored for a peer that is gone.
   virtual void Send(PeerId peer, Channel channel, std::span<const uint8_t> bytes) = 0;
   /// Queues the same message for each of `peers`; a transport may share one copy.

@@ -89,6 +89,12 @@ void WireReader::operator()(float& v) {
 }
 
 void WireReader::operator()(std::string& v) {
+  std::string_view text;
+  (*this)(text);
+  if (ok()) v.assign(text);
+}
+
+void WireReader::operator()(std::string_view& v) {
   uint32_t n = 0;
   size_t at = pos_;
   if (!Count(n, 1, "string length")) return;
@@ -97,8 +103,14 @@ void WireReader::operator()(std::string& v) {
     Fail(DecodeError::BadString, "string is not valid UTF-8", at);
     return;
   }
-  v.assign(text);
+  v = text;
   pos_ += n;
+}
+
+void WireReader::operator()(ListBytes& v) {
+  size_t at = pos_;
+  SkipList(0);
+  if (ok()) v.bytes = bytes_.subspan(at, pos_ - at);
 }
 
 void WireReader::operator()(Vec3& v) {
@@ -241,6 +253,57 @@ void WireReader::ReadList(ValueList& v, int depth) {
   v.clear();
   v.reserve(n);
   for (uint32_t i = 0; i < n && ok(); ++i) ReadValue(v.emplace_back(), depth);
+}
+
+void WireReader::SkipValue(int depth) {
+  uint8_t tag = 0;
+  size_t at = pos_;
+  (*this)(tag);
+  if (!ok()) return;
+  switch (static_cast<ValueTag>(tag)) {
+    case ValueTag::None:
+      return;
+    case ValueTag::Bool: {
+      bool b = false;
+      (*this)(b);
+      return;
+    }
+    case ValueTag::Int:
+    case ValueTag::Float: {
+      uint32_t bits = 0;
+      (*this)(bits);
+      return;
+    }
+    case ValueTag::String: {
+      std::string_view s;
+      (*this)(s);
+      return;
+    }
+    case ValueTag::Vec3: {
+      Vec3 p{};
+      (*this)(p);
+      return;
+    }
+    case ValueTag::Quat: {
+      Quat q{};
+      (*this)(q);
+      return;
+    }
+    case ValueTag::List:
+      SkipList(depth + 1);
+      return;
+  }
+  Fail(DecodeError::BadTag, "unknown value tag " + std::to_string(tag), at);
+}
+
+void WireReader::SkipList(int depth) {
+  if (depth > kMaxValueDepth) {
+    Fail(DecodeError::TooDeep, "lists nested deeper than " + std::to_string(kMaxValueDepth), pos_);
+    return;
+  }
+  uint32_t n = 0;
+  if (!Count(n, 1, "list size")) return;
+  for (uint32_t i = 0; i < n && ok(); ++i) SkipValue(depth);
 }
 
 }  // namespace hollow::net

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -15,6 +16,12 @@
 #include "platform/net/WireWriter.h"
 
 namespace hollow::net {
+
+/// The bytes of one encoded value list, checked where they lie: read it as a field to
+/// check a list exactly as decoding it would, without building its values.
+struct ListBytes {
+  std::span<const uint8_t> bytes;
+};
 
 enum class DecodeError : uint8_t {
   None,
@@ -56,10 +63,13 @@ class WireReader {
   void operator()(uint64_t& v);
   void operator()(float& v);
   void operator()(std::string& v);
+  /// A checked string that views the reader's bytes.
+  void operator()(std::string_view& v);
   void operator()(Vec3& v);
   void operator()(Quat& v);
   void operator()(Value& v) { ReadValue(v, 0); }
   void operator()(ValueList& v) { ReadList(v, 0); }
+  void operator()(ListBytes& v);
   void operator()(PropertyTable& v);
   void operator()(std::vector<int32_t>& v);
   void operator()(std::vector<std::string>& v);
@@ -103,6 +113,9 @@ class WireReader {
   bool Count(uint32_t& n, size_t minBytesEach, const char* what);
   void ReadValue(Value& v, int depth);
   void ReadList(ValueList& v, int depth);
+  /// As ReadValue and ReadList, the same checks in the same order, keeping nothing.
+  void SkipValue(int depth);
+  void SkipList(int depth);
 
   std::span<const uint8_t> bytes_;
   size_t pos_ = 0;

@@ -155,5 +155,70 @@ TEST(EnetServerTransport, OneMessageToSeveralPeersReachesEachOfThemOnItsChannel)
   pump(0.3, [] { return false; });
 }
 
+TEST(EnetServerTransport, WhatAPeerHoldsCountsUntilThatPeerAcknowledgesIt) {
+  EnetServerOptions options;
+  options.host = "127.0.0.1";
+  std::string error;
+  auto server = EnetServerTransport::Listen(options, error);
+  ASSERT_TRUE(server) << error;
+  std::vector<std::unique_ptr<EnetClientTransport>> clients;
+  for (int i = 0; i < 3; ++i) {
+    clients.push_back(std::make_unique<EnetClientTransport>("127.0.0.1", server->port()));
+    ASSERT_TRUE(clients.back()->Open());
+  }
+  std::vector<PeerId> peers;
+  std::vector<TransportEvent> events;
+  // Only the clients in `reading` take in what comes, and so acknowledge it.
+  auto pump = [&](double seconds, std::vector<bool> reading, auto done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      events.clear();
+      server->Poll(1, events);
+      for (auto& e : events)
+        if (e.type == TransportEvent::Type::Connected) peers.push_back(e.peer);
+      server->Flush();
+      for (size_t i = 0; i < clients.size(); ++i) {
+        if (!reading[i]) continue;
+        events.clear();
+        clients[i]->Poll(0, events);
+      }
+    }
+  };
+  pump(3, {true, true, true}, [&] { return peers.size() == clients.size(); });
+  ASSERT_EQ(peers.size(), clients.size());
+  // Which client is which peer is ENet's business: find the one that is not reading.
+  const std::vector<uint8_t> shared(100, 1), own(40, 2), stream(30, 3);
+  server->SendToEach(peers, Channel::Reliable, shared);
+  server->Send(peers[0], Channel::Reliable, own);
+  server->SendToEach(peers, Channel::Unreliable, stream);
+  // Queued, then sent and in flight: counted the same, per peer, the stream not at all.
+  EXPECT_EQ(server->QueuedBytes(peers[0]), 140u);
+  EXPECT_EQ(server->QueuedBytes(peers[1]), 100u);
+  server->Flush();
+  EXPECT_EQ(server->QueuedBytes(peers[0]), 140u);
+  EXPECT_EQ(server->QueuedBytes(peers[2]), 100u);
+  EXPECT_EQ(server->QueuedBytes(999), 0u);
+
+  // Two clients read; the third does not, and only its count stays.
+  std::vector<size_t> left(3);
+  auto count = [&] {
+    for (size_t i = 0; i < 3; ++i) left[i] = server->QueuedBytes(peers[i]);
+    return std::count(left.begin(), left.end(), 0u) == 2;
+  };
+  pump(3, {true, true, false}, count);
+  count();
+  EXPECT_EQ(std::count(left.begin(), left.end(), 0u), 2);
+  EXPECT_EQ(*std::max_element(left.begin(), left.end()), left[0] > 0 ? 140u : 100u);
+  pump(3, {true, true, true}, [&] {
+    count();
+    return std::count(left.begin(), left.end(), 0u) == 3;
+  });
+  EXPECT_EQ(std::count(left.begin(), left.end(), 0u), 3);
+  for (PeerId peer : peers) server->Disconnect(peer);
+  server->Flush();
+  EXPECT_EQ(server->QueuedBytes(peers[0]), 0u);
+  pump(0.3, {true, true, true}, [] { return false; });
+}
+
 }  // namespace
 }  // namespace hollow::net

@@ -216,6 +216,95 @@ TEST(Protocol, MalformedFramesDecodeToTheirError) {
   }
 }
 
+/// Calls and stream updates as clients send them, with the arguments and values that
+/// exercise every kind of field.
+std::vector<Message> RelayedSamples() {
+  ValueList deep{Value(int32_t{1})};
+  for (int i = 1; i < kMaxValueDepth; ++i) deep = ValueList{Value(std::move(deep))};
+  return {
+      msg::Rpc{1001, "SetSkin", SampleArgs(), RpcTarget::AllBuffered},
+      msg::Rpc{-5, "", {}, RpcTarget::All},
+      msg::Rpc{7, "GetMessage", {Value(std::string(300, 'x')), Value(deep)}, RpcTarget::All},
+      msg::Rpc{8,
+               "Lobiye dönmeye",
+               {Value(Vec3{1, 2, 3}), Value(Quat{0, 1, 0, 0})},
+               RpcTarget::AllBuffered},
+      msg::Serialize{1001, {Value(Vec3{1, 2, 3}), Value(Quat{1, 0, 0, 0})}},
+      msg::Serialize{3, {}},
+      msg::Serialize{4, {Value(), Value(true), Value(2.5f), Value("ığüşöç"), Value(deep)}},
+  };
+}
+
+TEST(Protocol, RelayedFramesBecomeTheEventsEncodeWrites) {
+  const Stamp stamps[] = {Stamp{1, false}, Stamp{kMaxActor, true}};
+  for (const auto& m : RelayedSamples()) {
+    SCOPED_TRACE(KindName(KindOf(m)));
+    auto bytes = EncodeOk(m);
+    RelayedFrame f;
+    DecodeError error = DecodeError::None;
+    std::string detail;
+    ReadRelayed(bytes, f, error, detail);
+    ASSERT_EQ(error, DecodeError::None) << detail;
+    EXPECT_EQ(f.kind, KindOf(m));
+    std::vector<uint8_t> event;
+    if (const auto* call = std::get_if<msg::Rpc>(&m)) {
+      EXPECT_EQ(f.viewId, call->viewId);
+      EXPECT_EQ(f.method, call->method);
+      EXPECT_EQ(f.target, call->target);
+      for (const Stamp& stamp : stamps) {
+        WriteRpcEvent(stamp, f, event);
+        EXPECT_EQ(event, EncodeOk(msg::RpcEvent{stamp, call->viewId, call->method, call->args}));
+      }
+    } else {
+      const auto& update = std::get<msg::Serialize>(m);
+      EXPECT_EQ(f.viewId, update.viewId);
+      WriteSerializeEvent(42, f, event);
+      EXPECT_EQ(event, EncodeOk(msg::SerializeEvent{42, update.viewId, update.values}));
+    }
+  }
+}
+
+TEST(Protocol, RelayedReadingRefusesExactlyWhatDecodeRefuses) {
+  // Every prefix and every byte changed to values that hit tags, counts and limits:
+  // reading in place must agree with Decode on each, error and detail alike.
+  std::vector<std::vector<uint8_t>> frames;
+  for (const auto& m : RelayedSamples()) frames.push_back(EncodeOk(m));
+  frames.push_back(SerializeWith({1, static_cast<uint8_t>(ValueTag::String), 2, 0xC0, 0x80}));
+  frames.push_back(SerializeWith({0x80, 0x80, 0x80, 0x80, 0x80, 0x01}));
+  const uint8_t probes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0x0F, 0x10, 0x7F, 0x80, 0xC0, 0xED, 0xFF};
+  int compared = 0, refused = 0;
+  auto compare = [&](const std::vector<uint8_t>& bytes) {
+    if (bytes.size() < 2 || bytes[0] != kProtocolVersion || !IsRelayedKind(bytes[1])) return;
+    Decoded d = Decode(bytes);
+    RelayedFrame f;
+    DecodeError error = DecodeError::None;
+    std::string detail;
+    ReadRelayed(bytes, f, error, detail);
+    ++compared;
+    if (!d.ok()) ++refused;
+    ASSERT_EQ(error, d.error) << "decode: " << d.detail << "; in place: " << detail;
+    if (!d.ok()) {
+      EXPECT_EQ(detail, d.detail);
+    }
+  };
+  for (const auto& frame : frames) {
+    for (size_t n = 2; n <= frame.size(); ++n)
+      compare(std::vector<uint8_t>(frame.begin(), frame.begin() + static_cast<long>(n)));
+    for (size_t i = 2; i < frame.size(); ++i)
+      for (uint8_t v : probes) {
+        auto changed = frame;
+        changed[i] = v;
+        compare(changed);
+      }
+    auto longer = frame;
+    longer.push_back(0);
+    compare(longer);
+  }
+  // The corpus reaches both outcomes, so the agreement means something.
+  EXPECT_GT(refused, 100);
+  EXPECT_GT(compared - refused, 100);
+}
+
 TEST(Protocol, ServiceAndClientKindsAreTold) {
   for (const auto& m : OneOfEach()) {
     MessageKind k = KindOf(m);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "NetTestSupport.h"
 
@@ -556,6 +557,81 @@ TEST(RoomService, DisconnectingLeavesTheRoomForTheOthers) {
   EXPECT_TRUE(a.Connect("1.0", "Ayla"));
   c.Settle();
   EXPECT_TRUE(a.connected());
+}
+
+/// An output that keeps what each peer was sent, and claims as much held by a peer's
+/// transport as the test says.
+class RecordingOutput final : public ServiceOutput {
+ public:
+  void Send(PeerId peer, Channel, std::span<const uint8_t> bytes) override {
+    frames[peer].emplace_back(bytes.begin(), bytes.end());
+  }
+  void SendToEach(std::span<const PeerId> peers, Channel channel,
+                  std::span<const uint8_t> bytes) override {
+    shared.push_back(peers.size());
+    for (PeerId peer : peers) Send(peer, channel, bytes);
+  }
+  void DisconnectPeer(PeerId, DisconnectCause) override {}
+  size_t QueuedBytes(PeerId peer) const override {
+    auto it = onWire.find(peer);
+    return it == onWire.end() ? 0 : it->second;
+  }
+  /// The methods of the calls `peer` was sent, in order.
+  std::vector<std::string> Calls(PeerId peer) const {
+    std::vector<std::string> methods;
+    if (auto it = frames.find(peer); it != frames.end())
+      for (const auto& f : it->second) {
+        Decoded d = Decode(f);
+        if (auto* call = std::get_if<msg::RpcEvent>(&d.message)) methods.push_back(call->method);
+      }
+    return methods;
+  }
+
+  std::map<PeerId, std::vector<std::vector<uint8_t>>> frames;
+  std::vector<size_t> shared;  ///< recipients of each shared send
+  std::map<PeerId, size_t> onWire;
+};
+
+template <class M>
+void Say(RoomService& service, PeerId peer, const M& message) {
+  std::vector<uint8_t> frame;
+  std::string error;
+  ASSERT_TRUE(Encode(message, frame, error)) << error;
+  service.OnReceive(peer, ChannelFor(M::kKind), frame);
+}
+
+TEST(RoomService, ACallGoesAsOneCopyToTheMembersThatMayTakeItAndWaitsForTheOthers) {
+  RecordingOutput out;
+  ServiceConfig config;
+  config.limits.transportWindowBytes = 1000;
+  RoomService service(config, out);
+  service.Update(1);
+  const PeerId a = 1, b = 2, d = 3;
+  for (PeerId p : {a, b, d}) {
+    service.OnPeerConnected(p);
+    Say(service, p, msg::Hello{"1.0", "p" + std::to_string(p)});
+  }
+  Say(service, a, msg::CreateRoom{"r", GameRoom(), {}});
+  for (PeerId p : {b, d}) Say(service, p, msg::JoinRoom{"r", "", {}});
+
+  out.shared.clear();
+  Say(service, a, msg::Rpc{5, "UpdateCurrentDay", {Value(int32_t{1})}, RpcTarget::All});
+  EXPECT_EQ(out.shared, (std::vector<size_t>{2}));
+  // A member whose transport holds more than its window gets its calls later, in order.
+  out.onWire[d] = 5000;
+  Say(service, a, msg::Rpc{5, "StopCinematic", {Value(true)}, RpcTarget::All});
+  Say(service, a, msg::Rpc{5, "CreatePlayers", {}, RpcTarget::AllBuffered});
+  EXPECT_EQ(out.Calls(b),
+            (std::vector<std::string>{"UpdateCurrentDay", "StopCinematic", "CreatePlayers"}));
+  EXPECT_EQ(out.Calls(d), (std::vector<std::string>{"UpdateCurrentDay"}));
+  EXPECT_EQ(out.shared, (std::vector<size_t>{2, 1, 1}));
+  EXPECT_GT(service.queuedBytes(d), 0u);
+  out.onWire[d] = 0;
+  service.Update(1.1);
+  EXPECT_EQ(out.Calls(d), out.Calls(b));
+  EXPECT_EQ(out.frames[d].back(), out.frames[b].back());
+  EXPECT_EQ(service.queuedBytes(d), 0u);
+  EXPECT_TRUE(out.Calls(a).empty());
 }
 
 }  // namespace
