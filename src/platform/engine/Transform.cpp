@@ -29,6 +29,7 @@ Vec3 Transform::position() const {
 
 void Transform::setPosition(Vec3 p) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  Changed();
 }
 
 Quat Transform::rotation() const {
@@ -38,6 +39,7 @@ Quat Transform::rotation() const {
 void Transform::setRotation(Quat q) {
   q = glm::normalize(q);
   localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
+  Changed();
 }
 
 void Transform::SetPositionAndRotation(Vec3 p, Quat q) {
@@ -63,6 +65,7 @@ void Transform::Translate(Vec3 delta, bool worldSpace) {
 
 void Transform::Rotate(Vec3 degrees) {
   localRotation_ = glm::normalize(localRotation_ * math::Euler(degrees));
+  Changed();
 }
 
 void Transform::LookAt(Vec3 target, Vec3 worldUp) {
@@ -114,6 +117,10 @@ void Transform::SetSiblingIndex(int index) {
   list.insert(list.begin() + index, this);
 }
 
+void Transform::Changed() {
+  if (Object* o = object()) ++o->world()->transformChanges_;
+}
+
 void Transform::Detach() {
   if (parent_) {
     auto& c = parent_->children_;
@@ -141,6 +148,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   Vec3 scale = lossyScale();
   Detach();
   parent_ = parent;
+  Changed();
   if (parent_) {
     parent_->children_.push_back(this);
   } else {

@@ -16,14 +16,26 @@ class Transform : public Component {
 
  public:
   Vec3 localPosition() const { return localPosition_; }
-  void setLocalPosition(Vec3 p) { localPosition_ = p; }
+  void setLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    Changed();
+  }
   Quat localRotation() const { return localRotation_; }
-  void setLocalRotation(Quat q) { localRotation_ = glm::normalize(q); }
+  void setLocalRotation(Quat q) {
+    localRotation_ = glm::normalize(q);
+    Changed();
+  }
   Vec3 localScale() const { return localScale_; }
-  void setLocalScale(Vec3 s) { localScale_ = s; }
+  void setLocalScale(Vec3 s) {
+    localScale_ = s;
+    Changed();
+  }
   /// Local rotation as Euler angles in degrees.
   Vec3 localEulerAngles() const { return math::EulerAngles(localRotation_); }
-  void setLocalEulerAngles(Vec3 degrees) { localRotation_ = math::Euler(degrees); }
+  void setLocalEulerAngles(Vec3 degrees) {
+    localRotation_ = math::Euler(degrees);
+    Changed();
+  }
 
   /// World placement.
   Vec3 position() const;
@@ -77,6 +89,8 @@ class Transform : public Component {
   friend class World;
   friend class Object;
   void Detach();
+  /// Counts a change of placement or parent in the World (see World::transformChanges).
+  void Changed();
 
   Vec3 localPosition_{0};
   Quat localRotation_ = math::Identity();

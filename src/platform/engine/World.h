@@ -186,6 +186,9 @@ class World {
   /// Moves on each time a behaviour comes to life (awake, on an active object, not being
   /// destroyed); see Behaviour::liveSince.
   uint64_t lifeSerial() const { return lifeSerial_; }
+  /// Moves on with every change of an object's placement or parent: what caches of world
+  /// poses compare to know they still hold.
+  uint64_t transformChanges() const { return transformChanges_; }
 
  private:
   friend class Object;
@@ -296,6 +299,7 @@ class World {
   uint32_t systemsAdded_ = 0;
   std::unordered_map<std::type_index, WorldSystem*> systemIndex_;
   uint64_t lifeSerial_ = 0;
+  uint64_t transformChanges_ = 0;
   std::unordered_map<std::type_index, std::unique_ptr<StateBox>> states_;
   std::unordered_map<std::type_index, Ref<Component>> instances_;
   bool tearingDown_ = false;

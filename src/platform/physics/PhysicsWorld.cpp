@@ -318,6 +318,7 @@ ColliderRecord* PhysicsWorld::RecordOf(const Collider* c) const {
 // ---- registration
 
 void PhysicsWorld::AddCollider(Collider* c) {
+  syncedAt_ = kNotSynced;
   if (c->record_) return;
   auto rec = std::make_unique<ColliderRecord>();
   rec->collider = c;
@@ -330,6 +331,7 @@ void PhysicsWorld::AddCollider(Collider* c) {
 }
 
 void PhysicsWorld::RemoveCollider(Collider* c) {
+  syncedAt_ = kNotSynced;
   ColliderRecord* rec = c->record_;
   if (!rec) return;
   Detach(*rec);
@@ -345,6 +347,7 @@ void PhysicsWorld::RemoveCollider(Collider* c) {
 }
 
 void PhysicsWorld::AddBody(Rigidbody* rb) {
+  syncedAt_ = kNotSynced;
   if (rb->record_) return;
   auto rec = std::make_unique<BodyRecord>();
   BodyRecord& b = *rec;
@@ -372,6 +375,7 @@ void PhysicsWorld::AddBody(Rigidbody* rb) {
 }
 
 void PhysicsWorld::RemoveBody(Rigidbody* rb) {
+  syncedAt_ = kNotSynced;
   BodyRecord* b = rb->record_;
   if (!b) return;
   DropConstraintsOf(b);
@@ -396,6 +400,7 @@ void PhysicsWorld::RemoveBody(Rigidbody* rb) {
 }
 
 void PhysicsWorld::AddJoint(CharacterJoint* j) {
+  syncedAt_ = kNotSynced;
   if (j->record_) return;
   auto rec = std::make_unique<JointRecord>();
   rec->joint = j;
@@ -406,6 +411,7 @@ void PhysicsWorld::AddJoint(CharacterJoint* j) {
 }
 
 void PhysicsWorld::RemoveJoint(CharacterJoint* j) {
+  syncedAt_ = kNotSynced;
   JointRecord* rec = j->record_;
   if (!rec) return;
   if (rec->constraint) bt_->world->removeConstraint(rec->constraint.get());
@@ -828,7 +834,25 @@ void PhysicsWorld::Sync(bool step) {
 }
 
 void PhysicsWorld::SyncTransforms() {
+  // Queries come in bursts (a cone of rays, a character's sweeps) with nothing moved in
+  // between: then only the components' own fields can differ, and those are cheap to
+  // look at, unlike every collider's world pose.
+  if (syncedAt_ == world_.transformChanges() && !FieldsChanged()) return;
   Sync(false);
+  syncedAt_ = world_.transformChanges();
+}
+
+bool PhysicsWorld::FieldsChanged() {
+  for (const auto& rec : colliders_) {
+    const Collider* c = rec->collider;
+    if (!rec->built || !(c->shape() == rec->desc)) return true;
+    if (!rec->character && c->isTrigger != rec->trigger) return true;
+  }
+  for (auto& b : bodies_) {
+    ApplyBodySettings(*b);
+    if (!b->inWorld) return true;
+  }
+  return false;
 }
 
 // ---- step

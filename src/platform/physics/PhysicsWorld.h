@@ -98,6 +98,8 @@ class PhysicsWorld : public WorldSystem {
   void RemoveJoint(CharacterJoint* j);
 
   void Sync(bool step);
+  /// A collider's shape or trigger flag, or a body's settings, differ from what was built.
+  bool FieldsChanged();
   void SyncCollider(physics::ColliderRecord& rec);
   void SyncBody(physics::BodyRecord& body, bool step);
   void SyncJoint(physics::JointRecord& joint);
@@ -127,6 +129,10 @@ class PhysicsWorld : public WorldSystem {
   std::vector<std::unique_ptr<physics::ColliderRecord>> colliders_;
   std::vector<std::unique_ptr<physics::BodyRecord>> bodies_;
   std::vector<std::unique_ptr<physics::JointRecord>> joints_;
+  static constexpr uint64_t kNotSynced = ~uint64_t{0};
+  /// The World's transform changes at the last sync of the queries; kNotSynced after a
+  /// collider, body or joint came or went.
+  uint64_t syncedAt_ = kNotSynced;
 };
 
 }  // namespace hollow

@@ -126,6 +126,24 @@ TEST_F(QueryTest, QueriesSeeWhatMovedThisFrameAndLayerChanges) {
   EXPECT_EQ(FirstHit(Vec3(0), Vec3(0, 0, 1), 100, 1 << kLayerA), "none");
 }
 
+TEST_F(QueryTest, RepeatedQueriesStillSeeAParentMovedATriggerFlippedAndAColliderAdded) {
+  // Queries in a row reuse the last sync; each of these changes must still show at once.
+  TwoWalls();
+  Object* holder = world.CreateObject("Holder");
+  near->transform()->SetParent(holder->transform());
+  EXPECT_EQ(FirstHit(Vec3(0), Vec3(0, 0, 1)), "Near");
+  EXPECT_EQ(FirstHit(Vec3(0), Vec3(0, 0, 1)), "Near");
+  holder->transform()->setPosition(Vec3(5, 0, 0));  // the wall goes with its parent
+  EXPECT_EQ(FirstHit(Vec3(0), Vec3(0, 0, 1)), "Far");
+  EXPECT_EQ(FirstHit(Vec3(5, 0, 0), Vec3(0, 0, 1)), "Near");
+  far->isTrigger = true;
+  EXPECT_EQ(FirstHit(Vec3(0), Vec3(0, 0, 1), Physics::kInfinity, Physics::kDefaultRaycastLayers,
+                     Q::Ignore),
+            "none");
+  Box("Close", Vec3(0, 0, 1), Vec3(2, 2, 0.5f));
+  EXPECT_EQ(FirstHit(Vec3(0), Vec3(0, 0, 1)), "Close");
+}
+
 TEST_F(QueryTest, ARayStartingInsideAColliderPassesThroughIt) {
   // The monster's eye sits inside its own capsule.
   world.CreateObject("Self")->AddComponent<CapsuleCollider>();
