@@ -40,6 +40,7 @@ constexpr int32_t kSightMask = (1 << 0) | (1 << 11);
 constexpr float kStuckSeconds = 0.75f;
 constexpr float kStuckDistance = 0.15f;
 constexpr float kUseSeconds = 2;
+constexpr float kCrouchSeconds = 4;  // crouched and moving this long: stand up
 constexpr float kStandRadii[] = {0.8f, 1.15f, 1.5f};
 constexpr int kStandAngles = 8;
 constexpr double kReachLimit = 15;   // seconds of walking to one stand
@@ -117,6 +118,8 @@ struct BotBrain::Reach {
   float wait = 0;
   int presses = 0;
   float elapsed = 0;
+  bool triedOnTheWay = false;  // aimed once from where the walk passed within reach
+  bool fromHere = false;       // that try goes on; failing it keeps the stand
 };
 
 BotBrain& BotBrain::Attach(World& world, std::string name) {
@@ -352,34 +355,32 @@ std::optional<BotBrain::Step> BotBrain::NextOf(const std::vector<Step>& steps,
 }
 
 BotBrain::Step BotBrain::Plan(PlayerController& pc) {
-  std::vector<Step> routes[] = {DoorSteps(), BikeSteps()};
-  std::optional<Step> best;
-  size_t bestLeft = SIZE_MAX;
-  for (const std::vector<Step>& steps : routes) {
-    if (steps.empty()) continue;
-    std::optional<Step> next = NextOf(steps, pc);
-    if (next && steps.size() < bestLeft) {
-      best = next;
-      bestLeft = steps.size();
-    }
-  }
-  if (best) return *best;
+  std::vector<Step> door = DoorSteps(), bike = BikeSteps();
+  std::optional<Step> first = NextOf(preferBike_ ? bike : door, pc);
+  if (!first) first = NextOf(preferBike_ ? door : bike, pc);
+  if (first) return *first;
   return Step{Doing::Exploring, {}, "", ""};
 }
 
 std::optional<BotBrain::Step> BotBrain::HidingStep(PlayerController& pc) const {
+  const NavMesh* mesh = world_.system<NavWorld>()->mesh();
   Vec3 feet = ScriptedInput::Feet(pc);
   Hideable* best = nullptr;
-  float bestDistance = 15;
+  float bestLength = kHideWalk;
   for (Hideable* place : world_.FindObjectsOfType<Hideable>()) {
     if (!place->CanInteract() || place->hiding() || Resting(place->object())) continue;
     Vec3 at = place->transform()->position();
-    float d = glm::distance(feet, at);
-    // Not past the monster.
-    if (glm::distance(threatAt_, at) < d) continue;
-    if (d < bestDistance) {
+    // Not past the monster, and the way there as it is walked, stairs and all.
+    if (glm::distance(threatAt_, at) < glm::distance(feet, at)) continue;
+    if (glm::distance(feet, at) > bestLength) continue;
+    std::optional<Vec3> floor = mesh->SamplePosition(at, 2);
+    if (!floor) continue;
+    NavPath path = mesh->CalculatePath(feet, *floor);
+    if (path.status != NavPathStatus::Complete) continue;
+    float length = path.Length();
+    if (length < bestLength) {
       best = place;
-      bestDistance = d;
+      bestLength = length;
     }
   }
   if (!best) return std::nullopt;
@@ -505,10 +506,14 @@ void BotBrain::ActReach(PlayerController& pc, float dt) {
     doing_ = Doing::Waiting;
   };
   auto nextStand = [&] {
-    r.walk.reset();
     r.presses = 0;
     r.aim = 0;
     r.phase = Reach::Phase::Walking;
+    if (r.fromHere) {
+      r.fromHere = false;  // back on the way to the same stand
+      return;
+    }
+    r.walk.reset();
     ++r.next;
   };
   if (!target || target->destroying() || Done(step_, pc)) {
@@ -543,8 +548,21 @@ void BotBrain::ActReach(PlayerController& pc, float dt) {
   switch (r.phase) {
     case Reach::Phase::Walking: {
       if (!r.walk) {
-        r.walk = std::make_unique<WalkTo>(r.stands[r.next], kReachLimit);
+        // The first walk crosses the building; the others go round the target.
+        r.walk =
+            std::make_unique<WalkTo>(r.stands[r.next], r.next == 0 ? kReachSeconds : kReachLimit);
         if (r.walk->Start(*mesh, feet) == WalkTo::Outcome::Unreachable) return nextStand();
+      }
+      bool inReach =
+          glm::distance(look->transform()->position(), centre) <= driver->RaycastDistance - 0.1f;
+      if (inReach && !r.triedOnTheWay) {
+        // Already within reach on the way (or held up there): try from here first.
+        r.triedOnTheWay = true;
+        StopThumbs();
+        ScriptedInput::AimAt(pc, *look, r.aims[r.aim]);
+        r.phase = Reach::Phase::Aimed;
+        r.fromHere = true;
+        return;
       }
       if (r.walk->walking()) {
         Walk(pc, *r.walk, dt);
@@ -628,7 +646,8 @@ void BotBrain::Walk(PlayerController& pc, WalkTo& walk, float dt) {
   WalkTo::Controls controls = walk.Steer(*mesh, feet, ScriptedInput::YawOf(*pc.transform()), dt);
   ScriptedCommand stick;
   stick.kind = ScriptedCommand::Kind::Joystick;
-  stick.value = controls.stick;
+  // Held up by something the way does not know (a chair): a step back and aside.
+  stick.value = now_ < sidestepUntil_ ? sidestep_ : controls.stick;
   hands_.RunNow(stick);
   CameraLook* look = ScriptedInput::LookOf(pc);
   // The look area turns the body by inches * sensitivity * frame time, a frame later.
@@ -656,7 +675,13 @@ void BotBrain::OpenWhatHoldsUp(PlayerController& pc, Vec3 feet, float dt) {
   bool stuck = Flat(feet, checkpoint_) < kStuckDistance;
   checkpoint_ = feet;
   sinceCheckpoint_ = 0;
+  if (pc.crouch && !stuck && sinceUse_ >= kCrouchSeconds) {
+    Press("CrouchButton");  // through the low spot: up again
+    sinceUse_ = 0;
+    return;
+  }
   if (!stuck || sinceUse_ < kUseSeconds) return;
+  sinceUse_ = 0;
   // A shut door across the way: the nearest door leaf ahead.
   Vec3 eye = look->transform()->position();
   Vec3 ahead = pc.transform()->forward();
@@ -673,8 +698,18 @@ void BotBrain::OpenWhatHoldsUp(PlayerController& pc, Vec3 feet, float dt) {
       bestDistance = distance;
     }
   }
-  if (!best) return;
-  sinceUse_ = 0;
+  if (!best) {
+    // Nothing to open: something low across the way (the slab over the stairs) that
+    // a crouch gets under, else something in the way to step round.
+    if (!pc.crouch) {
+      Press("CrouchButton");
+    } else {
+      sidesteps_ = (sidesteps_ + 1) % 2;
+      sidestep_ = {sidesteps_ ? 0.8f : -0.8f, -0.6f};
+      sidestepUntil_ = now_ + 0.7;
+    }
+    return;
+  }
   ScriptedInput::AimAt(pc, *look, ScriptedInput::CentreOf(*best));
   aimedToOpen_ = true;
 }

@@ -38,7 +38,9 @@ class BotBrain : public WorldSystem {
   static constexpr float kCalmSeconds = 8;   ///< nothing seen or heard this long: come out
   static constexpr float kItemSight = 9;     ///< metres: an item this near in sight is noted
   static constexpr float kWaypointSpacing = 3.5f;
-  static constexpr float kGiveUpSeconds = 20;  ///< a target that cannot be reached rests this long
+  static constexpr float kGiveUpSeconds = 20;
+  static constexpr float kHideWalk = 40;  ///< metres of walking to a hiding place at most  ///< a
+                                          ///< target that cannot be reached rests this long
 
   /// What the bot is about.
   enum class Doing : uint8_t { Waiting, Exploring, Taking, Using, Pouring, Riding, Hiding, Hidden };
@@ -51,6 +53,10 @@ class BotBrain : public WorldSystem {
 
   /// Where the lines of its escape steps and hidings go ("Bot 2 took the Key").
   void SetOutput(std::function<void(const std::string&)> output) { output_ = std::move(output); }
+
+  /// Which escape it works on first while both have something to do (bots of one
+  /// room share the work out); the main door unless set.
+  void PreferBike(bool bike) { preferBike_ = bike; }
 
   void LateFrame() override;
 
@@ -125,6 +131,10 @@ class BotBrain : public WorldSystem {
   float sinceCheckpoint_ = 0;
   float sinceUse_ = 10;
   bool aimedToOpen_ = false;
+  Vec2 sidestep_{0, 0};  // the stick while stepping round what holds it up
+  double sidestepUntil_ = 0;
+  int sidesteps_ = 0;
+  bool preferBike_ = false;
   int rideStage_ = 0;  // 1 the engine started, 2 the gas pressed
 };
 

@@ -65,6 +65,7 @@ BotMatch::BotMatch(int bots, Output output, std::optional<ServerAddress> server)
     c.SetNickname(bot->name);
     c.automaticallySyncScene = true;
     bot->brain = &BotBrain::Attach(w, bot->name);
+    bot->brain->PreferBike(i % 2 == 1);
     bot->brain->SetOutput(
         [this](const std::string& line) { Tell("day " + std::to_string(day()) + ": " + line); });
     bots_.push_back(std::move(bot));

@@ -76,20 +76,20 @@ TEST_F(BotMatchTest, ABotHidesWhenTheMonsterComesNearAndComesOutOnceItHasGone) {
     monster->transform()->setPosition(pc->transform()->position() + Vec3(2.5f, 0, 0));
   }
   bool hid = false;
-  for (int i = 0; i < 60 * 20 && !hid; ++i) {
+  for (int i = 0; i < 60 * 30 && !hid; ++i) {
     match.Step();
     hid = pc->hiding;
   }
   ASSERT_TRUE(hid) << "doing " << BotBrain::DoingName(match.brain(0).doing());
-  for (int i = 0; i < 30; ++i) match.Step();
-  EXPECT_EQ(match.brain(0).doing(), BotBrain::Doing::Hidden);
-  EXPECT_EQ(match.brain(0).hidings(), 1);
-  EXPECT_TRUE(Told("Bot 1 hides in "));
   // It prowls beside the hiding place for longer than the bot waits: it stays in.
   {
     World::Scope scope(&world);
     monster->transform()->setPosition(pc->transform()->position() + Vec3(0, 0, 2));
   }
+  for (int i = 0; i < 30; ++i) match.Step();
+  EXPECT_EQ(match.brain(0).doing(), BotBrain::Doing::Hidden);
+  EXPECT_EQ(match.brain(0).hidings(), 1);
+  EXPECT_TRUE(Told("Bot 1 hides in "));
   for (int i = 0; i < 60 * (BotBrain::kCalmSeconds + 2); ++i) match.Step();
   EXPECT_TRUE(pc->hiding);
   EXPECT_FALSE(Told("Bot 1 comes out"));
