@@ -40,7 +40,9 @@ constexpr int32_t kSightMask = (1 << 0) | (1 << 11);
 constexpr float kStuckSeconds = 0.75f;
 constexpr float kStuckDistance = 0.15f;
 constexpr float kUseSeconds = 2;
-constexpr float kCrouchSeconds = 4;  // crouched and moving this long: stand up
+constexpr float kCrouchSeconds = 4;
+constexpr double kPressAgain = 2;  // seconds before a screen button is pressed again  // crouched
+                                   // and moving this long: stand up
 constexpr float kStandRadii[] = {0.8f, 1.15f, 1.5f};
 constexpr int kStandAngles = 8;
 constexpr double kReachLimit = 15;   // seconds of walking to one stand
@@ -196,12 +198,13 @@ void BotBrain::LateFrame() {
     sinceThink_ = 0;
     if (pc->hiding) {
       doing_ = Doing::Hidden;
-      if (now_ - lastThreat_ >= kCalmSeconds) {
+      // Calm for a while: out, pressing again now and then should a press not take.
+      if (now_ - lastThreat_ >= kCalmSeconds && now_ - lastPress_ >= kPressAgain) {
         Press("HideButton");
-        Say("comes out");
-        doing_ = Doing::Waiting;
+        lastPress_ = now_;
       }
     } else if (doing_ == Doing::Hidden) {
+      Say("comes out");
       doing_ = Doing::Waiting;
     }
     bool busyRiding = doing_ == Doing::Riding && pc->locked;

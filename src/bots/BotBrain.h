@@ -123,6 +123,7 @@ class BotBrain : public WorldSystem {
   float sinceLook_ = 0;
   float sinceThink_ = 0;
   double lastThreat_ = -1e9;
+  double lastPress_ = -1e9;  // the get-out button
   bool threatened_ = false;
   Vec3 threatAt_{0};
   int hidings_ = 0;

@@ -103,6 +103,7 @@ TEST_F(BotMatchTest, ABotHidesWhenTheMonsterComesNearAndComesOutOnceItHasGone) {
     out = !pc->hiding;
   }
   EXPECT_TRUE(out) << "it comes out once nothing is seen or heard for a while";
+  for (int i = 0; i < 30; ++i) match.Step();
   EXPECT_TRUE(Told("Bot 1 comes out"));
 }
 
