@@ -521,7 +521,9 @@ void BotBrain::ActReach(PlayerController& pc, float dt) {
   };
   if (!target || target->destroying() || Done(step_, pc)) {
     StopThumbs();
-    if (target && Done(step_, pc)) {
+    // Said only when it was this bot's doing, not another player's seen here.
+    bool own = r.presses > 0 || r.phase == Reach::Phase::Pouring;
+    if (target && own && Done(step_, pc)) {
       if (step_.doing == Doing::Hiding) ++hidings_;
       Say(step_.what);
     }

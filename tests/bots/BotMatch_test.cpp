@@ -49,7 +49,7 @@ TEST_F(BotMatchTest, ABotAloneInPractiseFindsWhatAnEscapeNeedsAndGetsOut) {
   BotMatch match(1, Record());
   std::string error;
   ASSERT_TRUE(match.Start(kHouse, kPractise, error)) << error;
-  std::string result = match.Play(300);
+  std::string result = match.Play(240);
   EXPECT_TRUE(result.starts_with("match result: won by ")) << result;
   EXPECT_TRUE(result.ends_with(" on day 1")) << result;
   EXPECT_TRUE(Told("day 1 begins"));
