@@ -3,11 +3,15 @@
 // prints the game seconds simulated per wall second, for the match's loading (scene,
 // navigation mesh from its cache) and its play, and the result.
 //
-//   bot_bench                 each match for at most 120 game seconds of play
+//   bot_bench                 each match for at most 20 game seconds of play (make bench)
 //   bot_bench --seconds S     at most S game seconds of play (0: until the match ends)
 //   bot_bench --bots N        only the match of N bots
 //
-// The goal: a whole five-day match of four bots in under 10 s of wall time.
+// The goal: a whole five-day match of four bots in under 10 s of wall time. Where the
+// time goes (perf, four bots): the garage chaser's vision cone casts 120 rays a frame in
+// every World, and each ray first brings every collider's pose up to date, walking the
+// transform parents; that is nearly nine tenths of the run. The bots' own thinking is
+// about one hundredth.
 
 #include <chrono>
 #include <cstdio>
@@ -61,7 +65,7 @@ Row Play(int bots, std::optional<double> seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::optional<double> seconds = 120;
+  std::optional<double> seconds = 20;
   std::vector<int> counts = {1, 2, 4};
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--seconds") == 0) {
