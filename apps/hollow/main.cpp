@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "bots/BotMatch.h"
 #include "lobby/ServerConnection.h"
 #include "platform/engine/ArgParser.h"
 #include "tools/GameRunner.h"
@@ -22,6 +25,8 @@ constexpr const char* kUsage =
     "       hollow --headless --offline --map ID --mode 0..3 --seconds S [--input FILE] "
     "[--data-dir DIR]\n"
     "       hollow --check-map MAP [--data-dir DIR]\n"
+    "       hollow --headless --bots N --map ID --mode 0..3 [--seconds S] [--server HOST:PORT]\n"
+    "              [--data-dir DIR]\n"
     "       hollow --help\n"
     "\n"
     "  --scene SCENE      a scene of content/scenes.json, by name or build index (1: Menu);\n"
@@ -46,6 +51,10 @@ constexpr const char* kUsage =
     "                     (House) or the path of a scene file (holding a / or ending in\n"
     "                     .json); prints one line per problem and exits 1 when there is\n"
     "                     any, 0 when none (\"map MAP: no problems\")\n"
+    "  --bots N           a whole match played by N bots (1 to 4, the first the host) on\n"
+    "                     --map ID in --mode 0..3, until it ends or --seconds S of game\n"
+    "                     time; prints each day, death and escape step, then the result\n"
+    "                     as the last line; with --server each bot is its own connection\n"
     "  --screenshot FILE  renders in a hidden window and writes the last frame as PNG\n"
     "  --size WxH         window size in pixels (1280x720)\n"
     "  --fullscreen       fills the display\n"
@@ -83,11 +92,29 @@ int CheckMap(const std::string& map) {
   return problems->empty() ? 0 : 1;
 }
 
+// Prints what happens as it happens, and the result as the last line.
+int PlayBotMatch(int32_t bots, int32_t map, int32_t mode, std::optional<double> seconds,
+                 std::optional<hollow::ServerAddress> server) {
+  auto print = [](const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+  };
+  hollow::BotMatch match(bots, print, std::move(server));
+  std::string error;
+  if (!match.Start(map, mode, error)) {
+    std::fprintf(stderr, "hollow: %s\n", error.c_str());
+    return hollow::GameRunner::kBadStart;
+  }
+  print(match.Play(seconds));
+  return hollow::GameRunner::kDone;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   hollow::GameRunOptions run;
   bool headless = false, offline = false;
+  int32_t bots = 0;
   std::string dataDir, checkMap;
   int32_t map = 0;
   double seconds = 0;
@@ -95,6 +122,7 @@ int main(int argc, char** argv) {
   args.Flag("--headless", &headless)
       .Text("--scene", &run.scene, "a scene name or build index")
       .Flag("--offline", &offline)
+      .Int<int32_t>("--bots", 1, hollow::BotMatch::kMaxBots, &bots, "a number of bots from 1 to 4")
       .Int<int32_t>("--map", INT32_MIN, INT32_MAX, &map, "a map identifier (a whole number)")
       .Int<int32_t>("--mode", 0, 3, &run.mode, "a mode from 0 to 3")
       .Number("--seconds", 0, 86400, &seconds, "a number of seconds from 0 to 86400")
@@ -122,13 +150,26 @@ int main(int argc, char** argv) {
   }
   if (args.given("--seconds")) run.seconds = seconds;
   if (args.given("--check-map")) {
-    for (const char* other : {"--headless", "--scene", "--offline", "--map", "--mode", "--seconds",
-                              "--input", "--fullscreen", "--size", "--screenshot", "--server"})
+    for (const char* other :
+         {"--headless", "--scene", "--offline", "--map", "--mode", "--seconds", "--input",
+          "--fullscreen", "--size", "--screenshot", "--server", "--bots"})
       if (args.given(other)) return Fail(std::string("--check-map runs alone; drop ") + other);
     if (!dataDir.empty()) setenv("HOLLOW_DATA_DIR", dataDir.c_str(), 1);
     return CheckMap(checkMap);
   }
 
+  if (args.given("--bots")) {
+    if (!headless) return Fail("--bots runs with --headless");
+    if (run.window.fullScreen || args.given("--size") || !run.screenshot.empty())
+      return Fail("--fullscreen, --size and --screenshot need a window; drop --headless");
+    if (offline) return Fail("--bots plays a match of its own; drop --offline");
+    if (!run.scene.empty()) return Fail("--bots loads its map's scene; drop --scene");
+    if (!run.input.empty()) return Fail("--bots plays without scripted input; drop --input");
+    if (!args.given("--map")) return Fail("--bots needs --map ID");
+    if (!args.given("--mode")) return Fail("--bots needs --mode 0..3");
+    if (!dataDir.empty()) setenv("HOLLOW_DATA_DIR", dataDir.c_str(), 1);
+    return PlayBotMatch(bots, map, run.mode, run.seconds, run.server);
+  }
   if (!headless) {
     if (offline || args.given("--map") || args.given("--mode"))
       return Fail("--offline, --map and --mode run with --headless");

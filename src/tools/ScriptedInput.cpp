@@ -135,7 +135,11 @@ Object* FindObject(World& world, std::string_view name) {
   return nullptr;
 }
 
-PlayerController* LocalCharacter(World& world) {
+const char* const kVerbs = "key, click, look, joystick, print, place, aim, type, log or walkto";
+
+}  // namespace
+
+PlayerController* ScriptedInput::LocalCharacter(World& world) {
   PlayerController* player = nullptr;
   if (PlayerManager* director = PlayerManager::instance)
     player = director->CurrentPlayerController.get();
@@ -146,14 +150,13 @@ PlayerController* LocalCharacter(World& world) {
   return player;
 }
 
-CameraLook* LookOf(PlayerController& pc) {
+CameraLook* ScriptedInput::LookOf(PlayerController& pc) {
   if (TouchController* touch = pc.touchController.get())
     if (CameraLook* look = touch->_CameraLook.get()) return look;
   return pc.GetComponentInChildren<CameraLook>(true);
 }
 
-// Where the capsule's bottom is; the origin without one.
-Vec3 Feet(PlayerController& pc) {
+Vec3 ScriptedInput::Feet(PlayerController& pc) {
   Transform* t = pc.transform();
   auto* cc = pc.GetComponent<CharacterController>();
   if (!cc) return t->position();
@@ -163,14 +166,12 @@ Vec3 Feet(PlayerController& pc) {
   return middle - Vec3(0, half, 0);
 }
 
-float YawOf(const Transform& t) {
+float ScriptedInput::YawOf(const Transform& t) {
   Vec3 f = t.forward();
   return std::atan2(f.x, f.z) * math::kRad2Deg;
 }
 
-// The middle of an object's collider (its own, else its first child's); its position
-// when it has none.
-Vec3 CentreOf(Object& o) {
+Vec3 ScriptedInput::CentreOf(Object& o) {
   auto* collider = o.GetComponent<Collider>();
   if (!collider) collider = o.GetComponentInChildren<Collider>();
   if (!collider) return o.transform()->position();
@@ -185,10 +186,6 @@ Vec3 CentreOf(Object& o) {
   }
   return collider->transform()->TransformPoint(local);
 }
-
-const char* const kVerbs = "key, click, look, joystick, print, place, aim, type, log or walkto";
-
-}  // namespace
 
 struct ScriptedInput::Walk {
   explicit Walk(const ScriptedCommand& c)

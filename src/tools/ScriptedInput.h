@@ -108,6 +108,23 @@ class ScriptedInput : public WorldSystem {
   /// Adds commands whose times count from now (commands arriving while the game runs).
   void Append(std::vector<ScriptedCommand> commands);
 
+  /// Runs `command` at once, whatever its time: a player made of code (a bot) uses the
+  /// same thumbs as a script.
+  void RunNow(const ScriptedCommand& command) { Run(command); }
+
+  /// The local character; nullptr while there is none.
+  static PlayerController* LocalCharacter(World& world);
+  static CameraLook* LookOf(PlayerController& pc);
+  /// Where the capsule's bottom is; the origin without one.
+  static Vec3 Feet(PlayerController& pc);
+  /// Degrees, 0 facing +z, positive toward +x.
+  static float YawOf(const Transform& t);
+  /// The middle of an object's collider (its own, else its first child's); its position
+  /// when it has none.
+  static Vec3 CentreOf(Object& o);
+  /// Turns the character and its camera so the aim ray goes through `point`.
+  static void AimAt(PlayerController& pc, CameraLook& look, Vec3 point);
+
   /// Every command has run and no walk is going.
   bool finished() const { return next_ >= commands_.size() && !walk_; }
 
@@ -131,8 +148,6 @@ class ScriptedInput : public WorldSystem {
   void StepWalk();
   /// Uses what the aim rests on when the walk has been held up for a while.
   void OpenWhatHoldsUp(Walk& w, PlayerController& pc, Vec3 feet, float dt);
-  /// Turns the character and its camera so the aim ray goes through `point`.
-  static void AimAt(PlayerController& pc, CameraLook& look, Vec3 point);
   void EndWalk(const char* outcome);
   void HoldStick();
   void LetGoOfStick();
