@@ -118,7 +118,13 @@ void Transform::SetSiblingIndex(int index) {
 }
 
 void Transform::Changed() {
-  if (Object* o = object()) ++o->world()->transformChanges_;
+  if (Object* o = object()) changedAt_ = ++o->world()->transformChanges_;
+}
+
+uint64_t Transform::lastChange() const {
+  uint64_t last = 0;
+  for (const Transform* t = this; t; t = t->parent_) last = std::max(last, t->changedAt_);
+  return last;
 }
 
 void Transform::Detach() {

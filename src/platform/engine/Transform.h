@@ -2,6 +2,7 @@
 // Placement of an object: local position, rotation and scale relative to its
 // parent, and its place among its parent's children.
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -68,6 +69,10 @@ class Transform : public Component {
   void SetObjectActive(bool active);
 
   Transform* parent() const { return parent_; }
+  /// The World's change count (World::transformChanges) at the last change of this
+  /// transform's placement or parent, or of any of its ancestors': what a cache of its
+  /// world pose compares to.
+  uint64_t lastChange() const;
   /// Re-parents; `worldPositionStays` keeps the world placement, else the local one.
   /// Making an object its own ancestor is refused with a logged error.
   void SetParent(Transform* parent, bool worldPositionStays = true);
@@ -97,6 +102,7 @@ class Transform : public Component {
   Vec3 localScale_{1};
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  uint64_t changedAt_ = 0;  ///< see lastChange
 };
 
 }  // namespace hollow

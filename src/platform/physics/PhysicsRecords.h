@@ -73,6 +73,8 @@ struct ColliderRecord {
   bool trigger = false;
   bool built = false;  // `desc`/`scale` were tried (shape may be null after an error)
   bool warnedMeshOnBody = false;
+  uint64_t syncedAt = 0;  // the World's transform changes when last synced
+  uint64_t bodiesAt = 0;  // PhysicsWorld's body serial then: which body it moves with may change
 
   // Declared in dependency order, so that each goes before what it points into.
   std::vector<float> meshVertices;  // mesh data, copied so that Bullet's view never dangles

@@ -348,6 +348,7 @@ void PhysicsWorld::RemoveCollider(Collider* c) {
 
 void PhysicsWorld::AddBody(Rigidbody* rb) {
   syncedAt_ = kNotSynced;
+  ++bodySerial_;
   if (rb->record_) return;
   auto rec = std::make_unique<BodyRecord>();
   BodyRecord& b = *rec;
@@ -376,6 +377,7 @@ void PhysicsWorld::AddBody(Rigidbody* rb) {
 
 void PhysicsWorld::RemoveBody(Rigidbody* rb) {
   syncedAt_ = kNotSynced;
+  ++bodySerial_;
   BodyRecord* b = rb->record_;
   if (!b) return;
   DropConstraintsOf(b);
@@ -741,8 +743,15 @@ void PhysicsWorld::Attach(ColliderRecord& rec, BodyRecord* body) {
 void PhysicsWorld::SyncCollider(ColliderRecord& rec) {
   Collider* c = rec.collider;
   ColliderShape desc = c->shape();
-  Vec3 scale = c->transform()->lossyScale();
+  // Most colliders stand still: nothing to do while neither they, their fields nor the
+  // bodies they could belong to changed.
   bool trigger = !rec.character && c->isTrigger;
+  if (rec.built && rec.bodiesAt == bodySerial_ && c->transform()->lastChange() <= rec.syncedAt &&
+      desc == rec.desc && trigger == rec.trigger)
+    return;
+  rec.syncedAt = world_.transformChanges();
+  rec.bodiesAt = bodySerial_;
+  Vec3 scale = c->transform()->lossyScale();
   BodyRecord* body = nullptr;
   if (!rec.character) body = FindBody(c);
   if (desc.kind == ColliderShape::Kind::Mesh && body) {

@@ -133,6 +133,8 @@ class PhysicsWorld : public WorldSystem {
   /// The World's transform changes at the last sync of the queries; kNotSynced after a
   /// collider, body or joint came or went.
   uint64_t syncedAt_ = kNotSynced;
+  /// Moves on when a body comes or goes (see ColliderRecord::bodiesAt).
+  uint64_t bodySerial_ = 1;
 };
 
 }  // namespace hollow
