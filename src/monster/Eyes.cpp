@@ -3,6 +3,7 @@
 #include "platform/engine/World.h"
 
 #include <cmath>
+#include <optional>
 
 #include "monster/EnemyAI.h"
 #include "platform/physics/Physics.h"
@@ -56,6 +57,8 @@ void Eyes::DrawVisionCone() {
   Mesh& mesh = VisionConeMesh;
   mesh.vertices.assign(static_cast<size_t>(n) + 1, MeshVertex{});
   std::vector<float> distances(static_cast<size_t>(n));
+  // Nothing moves between the rays of one cone.
+  std::optional<Physics::QueryBurst> burst(std::in_place);
   for (int k = 0; k < n; ++k) {
     float a = -A / 2 + static_cast<float>(k) * A / static_cast<float>(n - 1);
     Vec3 direction = std::cos(a) * self->forward() + std::sin(a) * self->right();
@@ -71,6 +74,7 @@ void Eyes::DrawVisionCone() {
     mesh.vertices[static_cast<size_t>(k) + 1].position =
         Vec3(std::sin(a) * distance, 0, std::cos(a) * distance);
   }
+  burst.reset();
   mesh.indices.clear();
   for (int k = 0; k + 2 <= n; ++k) {
     mesh.indices.push_back(0);

@@ -69,4 +69,12 @@ void Physics::SyncTransforms() {
   Current().SyncTransforms();
 }
 
+Physics::QueryBurst::QueryBurst() : world_(&Current()) {
+  world_->BeginQueryBurst();
+}
+
+Physics::QueryBurst::~QueryBurst() {
+  world_->EndQueryBurst();
+}
+
 }  // namespace hollow

@@ -12,6 +12,7 @@
 namespace hollow {
 
 class Collider;
+class PhysicsWorld;
 
 enum class QueryTriggerInteraction : int {
   UseGlobal = 0,  // follow Physics::queriesHitTriggers
@@ -74,6 +75,20 @@ class Physics {
 
   /// Brings the physics world up to date with the transforms now (queries do it anyway).
   static void SyncTransforms();
+
+  /// While one lives, the current World's queries bring physics up to date only once: for
+  /// a run of queries with nothing changed in between (a cone of rays), which then need
+  /// not each look over every collider again.
+  class QueryBurst {
+   public:
+    QueryBurst();
+    ~QueryBurst();
+    QueryBurst(const QueryBurst&) = delete;
+    QueryBurst& operator=(const QueryBurst&) = delete;
+
+   private:
+    PhysicsWorld* world_;
+  };
 };
 
 }  // namespace hollow

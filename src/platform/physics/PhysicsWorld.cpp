@@ -846,6 +846,8 @@ void PhysicsWorld::SyncTransforms() {
   // Queries come in bursts (a cone of rays, a character's sweeps) with nothing moved in
   // between: then only the components' own fields can differ, and those are cheap to
   // look at, unlike every collider's world pose.
+  if (burstSynced_) return;
+  burstSynced_ = burstDepth_ > 0;
   if (syncedAt_ == world_.transformChanges() && !FieldsChanged()) return;
   Sync(false);
   syncedAt_ = world_.transformChanges();

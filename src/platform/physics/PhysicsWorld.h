@@ -63,6 +63,11 @@ class PhysicsWorld : public WorldSystem {
   /// Brings Bullet up to date with components and transforms (step 1 above, without
   /// consuming MovePosition targets).
   void SyncTransforms();
+  /// Between these, only the first query syncs (see Physics::QueryBurst); they nest.
+  void BeginQueryBurst() { ++burstDepth_; }
+  void EndQueryBurst() {
+    if (--burstDepth_ == 0) burstSynced_ = false;
+  }
 
   // Queries; see Physics for the contracts. `direction` need not be normalised.
   bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, int layerMask,
@@ -135,6 +140,8 @@ class PhysicsWorld : public WorldSystem {
   uint64_t syncedAt_ = kNotSynced;
   /// Moves on when a body comes or goes (see ColliderRecord::bodiesAt).
   uint64_t bodySerial_ = 1;
+  int burstDepth_ = 0;
+  bool burstSynced_ = false;
 };
 
 }  // namespace hollow

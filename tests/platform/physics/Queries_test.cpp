@@ -144,6 +144,17 @@ TEST_F(QueryTest, RepeatedQueriesStillSeeAParentMovedATriggerFlippedAndACollider
   EXPECT_EQ(FirstHit(Vec3(0), Vec3(0, 0, 1)), "Close");
 }
 
+TEST_F(QueryTest, AQueryBurstSyncsOnceAndTheNextQueryAfterItSeesWhatChanged) {
+  TwoWalls();
+  {
+    Physics::QueryBurst burst;
+    EXPECT_EQ(FirstHit(Vec3(0), Vec3(0, 0, 1)), "Near");
+    EXPECT_EQ(FirstHit(Vec3(0), Vec3(0, 0, 1)), "Near");
+  }
+  near->transform()->setPosition(Vec3(5, 0, 5));
+  EXPECT_EQ(FirstHit(Vec3(0), Vec3(0, 0, 1)), "Far");
+}
+
 TEST_F(QueryTest, ARayStartingInsideAColliderPassesThroughIt) {
   // The monster's eye sits inside its own capsule.
   world.CreateObject("Self")->AddComponent<CapsuleCollider>();
