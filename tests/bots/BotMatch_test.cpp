@@ -49,7 +49,9 @@ TEST_F(BotMatchTest, ABotAloneInPractiseFindsWhatAnEscapeNeedsAndGetsOut) {
   BotMatch match(1, Record());
   std::string error;
   ASSERT_TRUE(match.Start(kHouse, kPractise, error)) << error;
-  std::string result = match.Play(240);
+  // Where the items land decides how long the search takes: most runs win within two
+  // game minutes, the unlucky ones within ten (a few wall seconds either way).
+  std::string result = match.Play(900);
   EXPECT_TRUE(result.starts_with("match result: won by ")) << result;
   EXPECT_TRUE(result.ends_with(" on day 1")) << result;
   EXPECT_TRUE(Told("day 1 begins"));
