@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "bots/BotHost.h"
+#include "bots/PracticeBots.h"
 #include "bots/RoomBots.h"
 #include "lobby/LobbyFixture.h"
+#include "lobby/NetworkOfflineRoom.h"
 #include "platform/net/NetClient.h"
 #include "session/vocabulary.h"
 
@@ -87,6 +89,45 @@ TEST(RoomBotsTest, TheButtonIsTheHostsAloneAndOnlyWhileASeatIsFree) {
   lobby.net.Step(2);
   EXPECT_FALSE(lobby.Active(0, kAddBot));
   EXPECT_EQ(hostBots.size(), 1);
+}
+
+// Practice with bots: the room is a private room on the room service, the bots join it
+// and the match starts on its own once they are ready; with none it stays offline.
+TEST(RoomBotsTest, PracticeWithBotsHostsTheRoomOnTheServiceAndStartsWhenTheyAreReady) {
+  struct Case {
+    int bots;
+    bool online;
+  } cases[] = {{2, true}, {0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bots);
+    Lobby lobby(1);
+    BotHost& bots = Bots(lobby, 0);
+    ASSERT_TRUE(lobby.Press(0, "Canvas/MainMenu/OfflinePracticeButton"));
+    lobby.net.Step(1);
+    Object* maps = lobby.At(0, "Canvas/OfflinePanel/MapPicker/Scroll/Maps");
+    ASSERT_TRUE(maps && maps->transform()->childCount() >= 1);
+    {
+      World::Scope scope(&lobby.world(0));
+      ASSERT_TRUE(maps->transform()->GetChild(0)->object()->GetComponent<Button>()->Click());
+      lobby.At(0, "Canvas/OfflinePanel/Bots")->GetComponent<Dropdown>()->SetValue(c.bots);
+    }
+    ASSERT_TRUE(lobby.Press(0, "Canvas/OfflinePanel/StartButton"));
+    auto onMap = [&] {
+      if (lobby.world(0).scenes().activeSceneName() != "House") return false;
+      for (int b = 0; b < bots.size(); ++b)
+        if (bots.world(b).scenes().activeSceneName() != "House") return false;
+      return true;
+    };
+    ASSERT_TRUE(lobby.Until(onMap, 30));
+    net::NetClient& client = lobby.client(0);
+    EXPECT_EQ(client.offlineMode(), !c.online);
+    EXPECT_EQ(bots.size(), c.bots);
+    EXPECT_EQ(static_cast<int>(client.players().size()), 1 + c.bots);
+    if (c.online) {
+      EXPECT_EQ(session::ReadRoomProperty<bool>(client, session::keys::privateRoom), true);
+      EXPECT_EQ(session::ReadRoomProperty<int32_t>(client, session::keys::mode), 3);
+    }
+  }
 }
 
 }  // namespace
