@@ -141,14 +141,19 @@ void BotHost::LateFrame() {
     World::Scope scope(bot->world.get());
     StepBot(*bot, seconds);
   }
-  // A bot whose join failed or that left the room goes.
+  // A bot whose join failed or that left the room goes, and so do they all when the
+  // player leaves it: bots keep nobody's room open.
+  net::NetClient& player = net::NetClient::Of(world_);
   auto gone = [&](const std::unique_ptr<Bot>& bot) {
     net::NetClient& c = bot->client();
     bool failed = !bot->joined && bot->waited > kJoinSeconds;
     bool left = bot->joined && !c.inRoom();
-    if (!failed && !left) return false;
-    world_.log().Warning(bot->name + (failed ? " could not join " : " left ") + bot->room);
+    bool alone = !player.inRoom() || !player.room() || player.room()->name != bot->room;
+    if (!failed && !left && !alone) return false;
+    if (failed || left)
+      world_.log().Warning(bot->name + (failed ? " could not join " : " left ") + bot->room);
     World::Scope scope(bot->world.get());
+    if (c.isConnected()) c.Disconnect();
     bot->world->Quit();
     return true;
   };

@@ -89,6 +89,11 @@ TEST(RoomBotsTest, TheButtonIsTheHostsAloneAndOnlyWhileASeatIsFree) {
   lobby.net.Step(2);
   EXPECT_FALSE(lobby.Active(0, kAddBot));
   EXPECT_EQ(hostBots.size(), 1);
+  // Bots keep nobody's room: the host leaves, and its bot goes too.
+  ASSERT_TRUE(lobby.Press(0, "Canvas/RoomView/LeaveButton"));
+  lobby.net.Step(2);
+  EXPECT_EQ(hostBots.size(), 0);
+  EXPECT_EQ(lobby.net.service().roomCount(), 0u);
 }
 
 // Practice with bots: the room is a private room on the room service, the bots join it
