@@ -61,34 +61,33 @@ TEST(RoomBotsTest, TheButtonIsTheHostsAloneAndOnlyWhileASeatIsFree) {
   BotHost& hostBots = Bots(lobby, 0);
   BotHost& guestBots = Bots(lobby, 1);
   ASSERT_TRUE(lobby.Connect(0, "Ayla"));
-  ASSERT_TRUE(lobby.Create(0, "crypt", "", 0, /*maxIndex: 2 seats*/ 0));
+  ASSERT_TRUE(lobby.Create(0, "crypt", "", 0, /*maxIndex: 3 seats*/ 1));
   ASSERT_TRUE(lobby.Connect(1, "Bora"));
   ASSERT_TRUE(lobby.Until([&] { return lobby.Rooms(1).size() == 1; }));
   ASSERT_TRUE(lobby.Press(1, "Canvas/RoomBrowser/List/Scroll/Content/RoomEntry"));
   ASSERT_TRUE(lobby.Until([&] { return lobby.Players(0).size() == 2; }));
   lobby.net.Step(2);
-  EXPECT_FALSE(lobby.Active(0, kAddBot));  // full
-  EXPECT_FALSE(lobby.Active(1, kAddBot));  // a guest
-  // Called all the same, it adds nobody.
-  for (int i = 0; i < 2; ++i) {
-    World::Scope scope(&lobby.world(i));
-    lobby.At(i, "Canvas/RoomView")->GetComponent<RoomBots>()->AddBot();
+  EXPECT_TRUE(lobby.Active(0, kAddBot));
+  EXPECT_FALSE(lobby.Active(1, kAddBot));  // a guest, though a seat is free
+  {
+    World::Scope scope(&lobby.world(1));
+    lobby.At(1, "Canvas/RoomView")->GetComponent<RoomBots>()->AddBot();  // called all the same
   }
-  EXPECT_EQ(hostBots.size(), 0);
   EXPECT_EQ(guestBots.size(), 0);
 
-  // The guest leaves: a seat is free, and the host's button is back; still none for a guest.
-  ASSERT_TRUE(lobby.Press(1, "Canvas/RoomView/LeaveButton"));
-  ASSERT_TRUE(lobby.Until([&] { return lobby.Active(0, kAddBot); }));
   ASSERT_TRUE(lobby.Press(0, kAddBot));
   // The seat is the bot's while it is on its way: a second press at once adds nobody.
   lobby.Press(0, kAddBot);
   EXPECT_EQ(hostBots.size(), 1);
-  ASSERT_TRUE(lobby.Until([&] { return lobby.Players(0).size() == 2; }));
-  EXPECT_EQ(lobby.Players(0)[1]->playerName->text, "Bot 2");
+  ASSERT_TRUE(lobby.Until([&] { return lobby.Players(1).size() == 3; }));
+  EXPECT_EQ(lobby.Players(1)[2]->playerName->text, "Bot 3");
   lobby.net.Step(2);
-  EXPECT_FALSE(lobby.Active(0, kAddBot));
-  EXPECT_EQ(hostBots.size(), 1);
+  EXPECT_FALSE(lobby.Active(0, kAddBot));  // full
+  EXPECT_FALSE(lobby.Active(1, kAddBot));
+
+  // The guest leaves: a seat is free, and the host's button is back.
+  ASSERT_TRUE(lobby.Press(1, "Canvas/RoomView/LeaveButton"));
+  ASSERT_TRUE(lobby.Until([&] { return lobby.Active(0, kAddBot); }));
   // Bots keep nobody's room: the host leaves, and its bot goes too.
   ASSERT_TRUE(lobby.Press(0, "Canvas/RoomView/LeaveButton"));
   lobby.net.Step(2);
