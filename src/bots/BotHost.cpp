@@ -75,8 +75,16 @@ bool BotHost::AddBot(const std::string& password, std::string& error) {
     }
   }
   auto bot = std::make_unique<Bot>();
-  // Numbered after the seats, so the first bot beside a lone host is "Bot 2".
-  bot->name = "Bot " + std::to_string(player.players().size() + coming + 1);
+  // Numbered after the seats, so the first bot beside a lone host is "Bot 2",
+  // and never a name already in the room.
+  auto taken = [&](const std::string& name) {
+    return std::any_of(player.players().begin(), player.players().end(),
+                       [&](const net::PlayerInfo& p) { return p.nickname == name; }) ||
+           std::any_of(bots_.begin(), bots_.end(), [&](const auto& b) { return b->name == name; });
+  };
+  size_t number = player.players().size() + coming + 1;
+  while (taken("Bot " + std::to_string(number))) ++number;
+  bot->name = "Bot " + std::to_string(number);
   bot->room = room->name;
   bot->password = password;
   // Stored settings in memory: a bot keeps nothing on this machine.

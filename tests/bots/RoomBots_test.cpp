@@ -88,11 +88,16 @@ TEST(RoomBotsTest, TheButtonIsTheHostsAloneAndOnlyWhileASeatIsFree) {
   // The guest leaves: a seat is free, and the host's button is back.
   ASSERT_TRUE(lobby.Press(1, "Canvas/RoomView/LeaveButton"));
   ASSERT_TRUE(lobby.Until([&] { return lobby.Active(0, kAddBot); }));
-  // Bots keep nobody's room: the host leaves, and its bot goes too.
+  // The next bot takes the seat under a name of its own.
+  ASSERT_TRUE(lobby.Press(0, kAddBot));
+  ASSERT_TRUE(lobby.Until([&] { return lobby.Players(0).size() == 3; }));
+  EXPECT_EQ(lobby.Players(0)[1]->playerName->text, "Bot 3");
+  EXPECT_EQ(lobby.Players(0)[2]->playerName->text, "Bot 4");
+  // Bots keep nobody's room: the host leaves, and its bots go too.
   ASSERT_TRUE(lobby.Press(0, "Canvas/RoomView/LeaveButton"));
   lobby.net.Step(2);
   EXPECT_EQ(hostBots.size(), 0);
-  EXPECT_EQ(lobby.net.service().roomCount(), 0u);
+  EXPECT_TRUE(lobby.Until([&] { return lobby.net.service().roomCount() == 0; }, 1));
 }
 
 // Practice with bots: the room is a private room on the room service, the bots join it
