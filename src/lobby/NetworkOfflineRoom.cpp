@@ -1,5 +1,7 @@
 #include "lobby/NetworkOfflineRoom.h"
 
+#include <algorithm>
+
 #include "lobby/MapUIButton.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/World.h"
@@ -11,11 +13,16 @@ HOLLOW_TYPE(NetworkOfflineRoom) {
       .Field("mapPrefab", &NetworkOfflineRoom::mapPrefab)
       .Field("mapShowcase", &NetworkOfflineRoom::mapShowcase)
       .Field("mapName", &NetworkOfflineRoom::mapName)
-      .Field("gameMode", &NetworkOfflineRoom::gameMode);
+      .Field("gameMode", &NetworkOfflineRoom::gameMode)
+      .Field("bots", &NetworkOfflineRoom::bots);
 }
 
 void NetworkOfflineRoom::Awake() {
   MapData = hollow::MapData::FromContent(*world(), describe());
+}
+
+int32_t NetworkOfflineRoom::BotCount() const {
+  return bots ? std::clamp(bots->value, 0, 3) : 0;
 }
 
 void NetworkOfflineRoom::Start() {

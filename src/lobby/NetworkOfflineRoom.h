@@ -24,6 +24,10 @@ class NetworkOfflineRoom : public Behaviour {
   Ref<Image> mapShowcase;
   Ref<Text> mapName;
   Ref<Dropdown> gameMode;  // option index = "mode" value
+  Ref<Dropdown> bots;      // option index = bots for company, 0..3
+
+  /// Bots chosen for company; 0 without the choice.
+  int32_t BotCount() const;
 
   void SetMapButtons();
   void SetMap(const hollow::Map& map);

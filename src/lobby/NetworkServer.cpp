@@ -376,7 +376,9 @@ int32_t NetworkServer::GetSceneIndex(int32_t id) const {
 
 void NetworkServer::StartOfflineGame() {
   NetworkOfflineRoom* form = offlineRoom.get();
-  if (!form || !form->Map || isPressedbutton) return;
+  // With bots for company the room is hosted on the room service instead (PracticeBots):
+  // an offline room holds nobody but this player.
+  if (!form || !form->Map || isPressedbutton || form->BotCount() > 0) return;
   isPressedbutton = true;
   const hollow::Map map = *form->Map;  // the form may change as the connection does
   int32_t mode = form->gameMode ? form->gameMode->value : 0;
