@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/net/FreePorts.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -130,19 +132,6 @@ class Program {
   size_t next_ = 0;
 };
 
-// A UDP port nobody uses right now.
-int FreeUdpPort() {
-  int s = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  close(s);
-  return ntohs(a.sin_port);
-}
-
 // A data folder of the test's own, removed with it.
 struct TempDir {
   TempDir() {
@@ -156,7 +145,7 @@ struct TempDir {
 
 TEST(OnlineProofTest, TwoGamesMeetOnTheRoomServiceAndPlayTogether) {
   const std::string build = HOLLOW_BUILD_DIR;
-  const std::string port = std::to_string(FreeUdpPort());
+  const std::string port = std::to_string(hollow::test::FreeUdpPort());
   const TempDir dataA, dataB;
   Program server("server", {build + "/hollow-server", "--port", port});
   ASSERT_FALSE(server.WaitFor("listening on UDP port " + port).empty()) << server.All();

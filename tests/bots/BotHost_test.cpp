@@ -1,11 +1,7 @@
 // Without a transport of its own a bot goes where the player's connection goes: in a
 // window, the embedded room service the player's game hosts, over UDP like any player.
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -14,23 +10,12 @@
 
 #include "bots/BotHost.h"
 #include "lobby/ServerConnection.h"
+#include "platform/net/FreePorts.h"
 #include "platform/net/NetClient.h"
 #include "session/vocabulary.h"
 
 namespace hollow::test {
 namespace {
-
-int FreeUdpPort() {
-  int s = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  close(s);
-  return ntohs(a.sin_port);
-}
 
 // Frames of real time until `done`, at most about three seconds.
 bool Until(World& world, const std::function<bool()>& done) {

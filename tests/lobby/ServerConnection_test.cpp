@@ -2,15 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <thread>
 
 #include "lobby/PlayerNameInput.h"
+#include "platform/net/FreePorts.h"
 #include "platform/net/NetClient.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
@@ -67,22 +63,10 @@ TEST(ServerConnectionTest, VersionAndRatesComeFromTheSettingsAndBadRatesFallBack
   EXPECT_TRUE(world.log().Contains("\"SerializationRate\" is 0"));
 }
 
-int FreeUdpPort() {
-  int s = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  close(s);
-  return ntohs(a.sin_port);
-}
-
 // Two games on one machine with no address: the first hosts, the second finds the
 // port taken and joins it, and both reach one lobby.
 TEST(ServerConnectionTest, TheSecondGameJoinsTheServiceTheFirstHosts) {
-  const int port = FreeUdpPort();
+  const int port = test::FreeUdpPort();
   World first, second;
   std::vector<ServerConnection*> connections;
   for (World* w : {&first, &second}) {

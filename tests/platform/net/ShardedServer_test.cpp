@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/net/EnetClientTransport.h"
+#include "platform/net/FreePorts.h"
 #include "platform/net/NetClient.h"
 #include "platform/net/RoomConnection.h"
 
@@ -26,27 +27,6 @@ using Clock = std::chrono::steady_clock;
 
 // Waits are for events; the limit only ends a run that is stuck (wide for busy machines).
 constexpr double kStuck = 30;
-
-bool Bindable(uint16_t port) {
-  int s = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_ANY);
-  addr.sin_port = htons(port);
-  bool ok = s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  if (s >= 0) close(s);
-  return ok;
-}
-
-/// A first port P with P..P+count-1 free, or 0.
-uint16_t FreePorts(int count) {
-  for (uint16_t base = 42000 + static_cast<uint16_t>(getpid() % 2000); base < 60000; base += 7) {
-    bool free = true;
-    for (int i = 0; i < count && free; ++i) free = Bindable(static_cast<uint16_t>(base + i));
-    if (free) return base;
-  }
-  return 0;
-}
 
 struct Server {
   pid_t pid = -1;
@@ -125,7 +105,7 @@ struct Clients {
 };
 
 TEST(ShardedServer, ClientsOnTwoShardsMeetInOneRoomAndAStopEndsBothCleanly) {
-  uint16_t port = FreePorts(2);
+  auto port = static_cast<uint16_t>(test::FreeUdpPorts(2));
   ASSERT_NE(port, 0);
   Server s = Start({"--port", std::to_string(port), "--shards", "2"});
   ASSERT_GE(s.pid, 0);
