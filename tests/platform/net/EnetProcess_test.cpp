@@ -17,28 +17,13 @@
 #include <vector>
 
 #include "platform/net/EnetClientTransport.h"
+#include "platform/net/FreePorts.h"
 #include "platform/net/RoomConnection.h"
 
 namespace hollow::net {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-uint16_t FreeUdpPort() {
-  int s = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  socklen_t len = sizeof addr;
-  if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    if (s >= 0) close(s);
-    return 0;
-  }
-  close(s);
-  return ntohs(addr.sin_port);
-}
 
 // Each side waits for the other's events, never for time: the limits below only end a
 // run that is stuck, and are wide for loaded machines.
@@ -223,7 +208,7 @@ TEST(HollowServer, ABadOrMissingArgumentExitsWithTwoAndOneLine) {
 }
 
 TEST(HollowServer, InterruptShutsItDownCleanly) {
-  uint16_t port = FreeUdpPort();
+  auto port = static_cast<uint16_t>(test::FreeUdpPort());
   ASSERT_NE(port, 0);
   Server s = StartServer({"--port", std::to_string(port), "--max-rooms", "3"});
   ASSERT_GE(s.pid, 0);
@@ -236,7 +221,7 @@ TEST(HollowServer, InterruptShutsItDownCleanly) {
 }
 
 TEST(EnetProcess, TwoClientProcessesMeetThroughTheServer) {
-  uint16_t port = FreeUdpPort();
+  auto port = static_cast<uint16_t>(test::FreeUdpPort());
   ASSERT_NE(port, 0);
   Server s = StartServer({"--port", std::to_string(port)});
   ASSERT_GE(s.pid, 0);

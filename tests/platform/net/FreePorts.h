@@ -11,17 +11,18 @@
 
 namespace hollow::test {
 
-/// A port of `type` (SOCK_STREAM, SOCK_DGRAM) nobody uses right now.
+/// A port of `type` (SOCK_STREAM, SOCK_DGRAM) nobody uses right now; 0 when none could
+/// be had.
 inline int FreePort(int type) {
   int s = socket(AF_INET, type, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
   socklen_t len = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  close(s);
-  return ntohs(a.sin_port);
+  const bool ok = s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0;
+  if (s >= 0) close(s);
+  return ok ? ntohs(a.sin_port) : 0;
 }
 inline int FreeTcpPort() {
   return FreePort(SOCK_STREAM);

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/net/FreePorts.h"
+
 #include "platform/remoteconfig/RemoteConfig.h"
 
 extern char** environ;
@@ -27,19 +29,6 @@ namespace {
 
 const std::string kServer = std::string(HOLLOW_BUILD_DIR) + "/hollow-server";
 const std::string kDocument = std::string(HOLLOW_CONTENT_DIR) + "/" + kEmbeddedFile;
-
-// A port the system had free a moment ago, of `type` (SOCK_STREAM or SOCK_DGRAM).
-uint16_t FreePort(int type) {
-  int fd = socket(AF_INET, type, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  close(fd);
-  return ntohs(addr.sin_port);
-}
 
 // Runs hollow-server with `args`, its output to `log`.
 pid_t Spawn(std::vector<std::string> args, const std::string& log) {
@@ -81,9 +70,9 @@ std::string Slurp(const std::string& path) {
 }
 
 TEST(ConfigEndpointTest, TheServerServesItsConfigurationBesideItsRooms) {
-  const uint16_t http = FreePort(SOCK_STREAM);
+  const uint16_t http = static_cast<uint16_t>(test::FreeTcpPort());
   const std::string log = ::testing::TempDir() + "config-endpoint.log";
-  pid_t pid = Spawn({"--port", std::to_string(FreePort(SOCK_DGRAM)), "--config", kDocument,
+  pid_t pid = Spawn({"--port", std::to_string(test::FreeUdpPort()), "--config", kDocument,
                      "--http-port", std::to_string(http)},
                     log);
   ASSERT_GT(pid, 0);
