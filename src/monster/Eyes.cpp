@@ -3,7 +3,6 @@
 #include "platform/engine/World.h"
 
 #include <cmath>
-#include <optional>
 
 #include "monster/EnemyAI.h"
 #include "platform/physics/Physics.h"
@@ -57,24 +56,25 @@ void Eyes::DrawVisionCone() {
   Mesh& mesh = VisionConeMesh;
   mesh.vertices.assign(static_cast<size_t>(n) + 1, MeshVertex{});
   std::vector<float> distances(static_cast<size_t>(n));
-  // Nothing moves between the rays of one cone.
-  std::optional<Physics::QueryBurst> burst(std::in_place);
-  for (int k = 0; k < n; ++k) {
-    float a = -A / 2 + static_cast<float>(k) * A / static_cast<float>(n - 1);
-    Vec3 direction = std::cos(a) * self->forward() + std::sin(a) * self->right();
-    RaycastHit hit;
-    float distance = VisionRange;
-    if (Physics::Raycast(self->position(), direction, hit, VisionRange, VisionObstructingLayer)) {
-      Object* seen = hit.object;
-      if (ai && seen && seen->CompareTag(kPlayerTag) && !ai->_isChasing && ai->_CanChase)
-        ai->_isChasing = true;
-      distance = hit.distance;
+  {
+    // Nothing moves between the rays of one cone.
+    Physics::QueryBurst burst;
+    for (int k = 0; k < n; ++k) {
+      float a = -A / 2 + static_cast<float>(k) * A / static_cast<float>(n - 1);
+      Vec3 direction = std::cos(a) * self->forward() + std::sin(a) * self->right();
+      RaycastHit hit;
+      float distance = VisionRange;
+      if (Physics::Raycast(self->position(), direction, hit, VisionRange, VisionObstructingLayer)) {
+        Object* seen = hit.object;
+        if (ai && seen && seen->CompareTag(kPlayerTag) && !ai->_isChasing && ai->_CanChase)
+          ai->_isChasing = true;
+        distance = hit.distance;
+      }
+      distances[static_cast<size_t>(k)] = distance;
+      mesh.vertices[static_cast<size_t>(k) + 1].position =
+          Vec3(std::sin(a) * distance, 0, std::cos(a) * distance);
     }
-    distances[static_cast<size_t>(k)] = distance;
-    mesh.vertices[static_cast<size_t>(k) + 1].position =
-        Vec3(std::sin(a) * distance, 0, std::cos(a) * distance);
   }
-  burst.reset();
   mesh.indices.clear();
   for (int k = 0; k + 2 <= n; ++k) {
     mesh.indices.push_back(0);
