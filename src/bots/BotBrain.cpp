@@ -171,7 +171,14 @@ void BotBrain::LateFrame() {
   World::Scope scope(&world_);
   float dt = world_.time().deltaTime;
   now_ = world_.time().time;
-  PlayerController* pc = ScriptedInput::LocalCharacter(world_);
+  // Without a character (the opening, or dead until the next day) the search walks the
+  // whole scene: it is made a few times a second only.
+  PlayerController* pc = nullptr;
+  searchIn_ -= dt;
+  if (searchIn_ <= 0) {
+    pc = ScriptedInput::LocalCharacter(world_);
+    if (!pc) searchIn_ = kLookEvery;
+  }
   NavWorld* nav = world_.system<NavWorld>();
   const NavMesh* mesh = nav ? nav->mesh() : nullptr;
   if (!pc || pc->lockedByDying || !mesh || world_.scenes().loading()) {

@@ -121,6 +121,7 @@ class BotBrain : public WorldSystem {
   std::vector<std::pair<ObjectRef, double>> resting_;  // targets given up on, until when
   double now_ = 0;
   float sinceLook_ = 0;
+  float searchIn_ = 0;  // seconds until the next search for a character
   float sinceThink_ = 0;
   double lastThreat_ = -1e9;
   double lastPress_ = -1e9;  // the get-out button

@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "monster/EnemyAI.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
 
 namespace hollow {
@@ -47,12 +49,26 @@ void Eyes::Update() {
   DrawVisionCone();
 }
 
+bool Eyes::PlayerWithinReach() {
+  constexpr float kSlack = 0.1f;  // the overlap test and the rays round differently
+  for (Collider* c : Physics::OverlapSphere(transform()->position(), VisionRange + kSlack,
+                                            VisionObstructingLayer)) {
+    Rigidbody* body = c->attachedRigidbody();
+    Object* hit = body ? body->object() : c->object();
+    if (hit && hit->CompareTag(kPlayerTag)) return true;
+  }
+  return false;
+}
+
 void Eyes::DrawVisionCone() {
   const int n = VisionConeResolution;
   if (n < 2) return;
   const float A = VisionAngle;
   Transform* self = transform();
   EnemyAI* ai = AI.get();
+  // Unseen, the cone only matters for starting the chase: no ray can end on a player
+  // while none is within its reach.
+  if (!world()->drawn() && !PlayerWithinReach()) return;
   Mesh& mesh = VisionConeMesh;
   mesh.vertices.assign(static_cast<size_t>(n) + 1, MeshVertex{});
   std::vector<float> distances(static_cast<size_t>(n));

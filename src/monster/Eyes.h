@@ -3,7 +3,8 @@
 // forward and right directions, rebuilds the cone's flat mesh from where they stop,
 // and starts the chaser's chase when a ray's first hit is the player. The renderer
 // draws named meshes only, so the cone is shown as a fan of thin strips along a
-// share of its rays, each as long as its ray.
+// share of its rays, each as long as its ray. In a World nobody draws, the rays are
+// cast only while a player is within their reach.
 
 #include <cstdint>
 #include <vector>
@@ -38,6 +39,8 @@ class Eyes : public Behaviour {
   void Update() override;
 
  private:
+  /// Whether a collider a ray could call the player overlaps the cone's reach.
+  bool PlayerWithinReach();
   std::vector<ObjectRef> strips_;
 };
 

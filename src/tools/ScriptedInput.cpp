@@ -348,7 +348,7 @@ void ScriptedInput::LateFrame() {
   World::Scope scope(&world_);
   if (lookUp_) {
     lookUp_ = false;
-    if (auto* field = world_.FindObjectOfType<FixedTouchField>()) {
+    if (auto* field = LookArea()) {
       PointerEventData up;
       up.position = world_.input().mousePosition();
       field->OnPointer(PointerEvent::Up, up);
@@ -440,7 +440,7 @@ void ScriptedInput::Click(const ScriptedCommand& c) {
 }
 
 void ScriptedInput::Look(const ScriptedCommand& c) {
-  auto* field = world_.FindObjectOfType<FixedTouchField>();
+  auto* field = LookArea();
   if (!field) {
     Warn(c, "no look area on the screen; look skipped");
     return;
@@ -655,7 +655,7 @@ void ScriptedInput::EndWalk(const char* outcome) {
   walkStick_ = {0, 0};
   if (dragging_) {
     dragging_ = false;
-    if (auto* field = world_.FindObjectOfType<FixedTouchField>(true)) {
+    if (auto* field = LookArea(true)) {
       PointerEventData up;
       up.position = world_.input().mousePosition();
       field->OnPointer(PointerEvent::Up, up);
@@ -664,7 +664,7 @@ void ScriptedInput::EndWalk(const char* outcome) {
 }
 
 void ScriptedInput::DragLook(float inches) {
-  auto* field = world_.FindObjectOfType<FixedTouchField>();
+  auto* field = LookArea();
   if (!field) return;  // hidden: the stick alone steers
   Input& input = world_.input();
   Vec2 at = input.mousePosition();
@@ -677,13 +677,31 @@ void ScriptedInput::DragLook(float inches) {
   input.PushMouseMove(at + Vec2(inches * FixedTouchField::ScreenDpi(world_), 0));
 }
 
+FixedTouchField* ScriptedInput::LookArea(bool includeInactive) {
+  FixedTouchField* field = lookArea_.get();
+  if (!field || field->destroying()) {
+    field = world_.FindObjectOfType<FixedTouchField>(true);
+    lookArea_ = field;
+  }
+  return field && (includeInactive || field->isActiveAndEnabled()) ? field : nullptr;
+}
+
+Joystick* ScriptedInput::Stick(bool includeInactive) {
+  Joystick* stick = stickControl_.get();
+  if (!stick || stick->destroying()) {
+    stick = world_.FindObjectOfType<Joystick>(true);
+    stickControl_ = stick;
+  }
+  return stick && (includeInactive || stick->isActiveAndEnabled()) ? stick : nullptr;
+}
+
 void ScriptedInput::HoldStick() {
   Vec2 value = walk_ ? walkStick_ : stick_;
   if (value == Vec2(0, 0)) {
     if (stickDown_) LetGoOfStick();
     return;
   }
-  auto* stick = world_.FindObjectOfType<Joystick>();
+  auto* stick = Stick();
   if (!stick) return;  // hidden: taken again once it shows
   auto* rect = stick->GetComponent<UIRect>();
   if (!rect) return;
@@ -701,7 +719,7 @@ void ScriptedInput::HoldStick() {
 
 void ScriptedInput::LetGoOfStick() {
   stickDown_ = false;
-  if (auto* stick = world_.FindObjectOfType<Joystick>(true)) {
+  if (auto* stick = Stick(true)) {
     PointerEventData up;
     up.pointerId = kStickPointer;
     stick->OnPointer(PointerEvent::Up, up);

@@ -41,6 +41,8 @@
 namespace hollow {
 
 class CameraLook;
+class FixedTouchField;
+class Joystick;
 class PlayerController;
 
 struct ScriptedCommand {
@@ -152,6 +154,10 @@ class ScriptedInput : public WorldSystem {
   void HoldStick();
   void LetGoOfStick();
   void DragLook(float inches);
+  /// The screen's look area and stick (one of each), found once and kept while they live;
+  /// without `includeInactive`, nullptr while hidden.
+  FixedTouchField* LookArea(bool includeInactive = false);
+  Joystick* Stick(bool includeInactive = false);
   void Say(const std::string& line);
   void Warn(const ScriptedCommand& c, const std::string& what);
 
@@ -165,6 +171,8 @@ class ScriptedInput : public WorldSystem {
   bool lookUp_ = false;     // a look drag waits to be released
   bool dragging_ = false;   // a walk holds the look area down
   std::unique_ptr<Walk> walk_;
+  Ref<FixedTouchField> lookArea_;
+  Ref<Joystick> stickControl_;
 };
 
 }  // namespace hollow

@@ -94,6 +94,24 @@ TEST_F(Chaser, AWallShortensTheRaysAndHidesThePlayer) {
   EXPECT_FALSE(ai->Eyes->activeSelf());  // blind and hidden during the chase
 }
 
+TEST_F(Chaser, UndrawnTheConeStillStartsTheChaseButCastsOnlyWithAPlayerNear) {
+  world.SetDrawn(false);
+  Frames(2);  // the player 25 m away
+  EXPECT_FALSE(ai->_isChasing);
+  EXPECT_TRUE(eyes->VisionConeMesh.vertices.empty());  // nothing cast, nothing built
+  Object* wall = world.CreateObject("Wall");
+  wall->transform()->setPosition({0, 1, 4});
+  wall->AddComponent<BoxCollider>()->size = {30, 3, 0.3f};
+  player->transform()->setPosition({0, 1, 6});
+  Frames(2);
+  EXPECT_FALSE(ai->_isChasing);  // near, but behind the wall
+  EXPECT_FALSE(eyes->VisionConeMesh.vertices.empty());
+  world.Destroy(wall);
+  player->transform()->setPosition({0, 1, 10.3f});  // its capsule just within the 10 m reach
+  Frames(2);
+  EXPECT_TRUE(ai->_isChasing);
+}
+
 TEST_F(Chaser, AChaseTooLongIsGivenUpAtOnceWithoutTauntOrCoolDown) {
   player->transform()->setPosition({0, 1, 6});
   Frames(2);

@@ -29,6 +29,9 @@ class AudioDevice {
   virtual void Submit(std::span<const float> stereo) = 0;
   /// A voice started sounding.
   virtual void Played(const AudioPlayRecord& record) { (void)record; }
+  /// False for an output nobody hears: its frames are then owed as before, but the
+  /// voices only move on through their clips and nothing is mixed or submitted.
+  virtual bool Mixes() const { return true; }
 };
 
 }  // namespace hollow

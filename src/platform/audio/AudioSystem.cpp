@@ -274,7 +274,12 @@ void AudioSystem::LateFrame() {
     want = kMaxMixFrames;
   }
   if (skip > 0) Skip(skip);
-  if (want > 0) Mix(want, ear);
+  if (want > 0) {
+    if (device_->Mixes())
+      Mix(want, ear);
+    else
+      Skip(want);
+  }
   lag_ -= double(skip + want);
   Prune();
 }

@@ -16,11 +16,16 @@ class NullAudioDevice : public AudioDevice {
   /// Records kept; older ones are dropped so a long headless match stays small.
   static constexpr size_t kMaxRecords = 4096;
 
+  /// Without `mixes`, nothing is mixed for it (a bot's World, which nobody hears); what
+  /// started is still recorded.
+  explicit NullAudioDevice(bool mixes = true) : mixes_(mixes) {}
+
   const char* name() const override { return "null"; }
   /// Takes exactly what real time owes.
   int64_t FramesWanted(int64_t due) override { return due < 0 ? 0 : due; }
   void Submit(std::span<const float> stereo) override;
   void Played(const AudioPlayRecord& record) override;
+  bool Mixes() const override { return mixes_; }
 
   /// What started, oldest first (at most kMaxRecords).
   const std::deque<AudioPlayRecord>& plays() const { return plays_; }
@@ -44,6 +49,7 @@ class NullAudioDevice : public AudioDevice {
   uint64_t playCount_ = 0;
   std::vector<float> last_;
   int64_t frames_ = 0;
+  bool mixes_ = true;
 };
 
 }  // namespace hollow

@@ -17,10 +17,26 @@ void Transform::SetObjectActive(bool active) {
   object()->SetActive(active);
 }
 
-glm::mat4 Transform::localToWorldMatrix() const {
+const Transform::Placement& Transform::WorldPlacement() const {
+  uint64_t stamp = lastChange();
+  if (placementKnown_ && placementAt_ == stamp) return placement_;
   glm::mat4 local = glm::translate(glm::mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
                     glm::scale(glm::mat4(1), localScale_);
-  return parent_ ? parent_->localToWorldMatrix() * local : local;
+  if (parent_) {
+    const Placement& up = parent_->WorldPlacement();
+    placement_.matrix = up.matrix * local;
+    placement_.rotation = glm::normalize(up.rotation * localRotation_);
+    placement_.lossyScale = up.lossyScale * localScale_;
+  } else {
+    placement_ = {local, localRotation_, localScale_};
+  }
+  placementAt_ = stamp;
+  placementKnown_ = true;
+  return placement_;
+}
+
+glm::mat4 Transform::localToWorldMatrix() const {
+  return WorldPlacement().matrix;
 }
 
 Vec3 Transform::position() const {
@@ -33,7 +49,7 @@ void Transform::setPosition(Vec3 p) {
 }
 
 Quat Transform::rotation() const {
-  return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+  return WorldPlacement().rotation;
 }
 
 void Transform::setRotation(Quat q) {
@@ -48,7 +64,7 @@ void Transform::SetPositionAndRotation(Vec3 p, Quat q) {
 }
 
 Vec3 Transform::lossyScale() const {
-  return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+  return WorldPlacement().lossyScale;
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
@@ -166,6 +182,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1);
     localScale_ = Vec3(ps.x != 0 ? scale.x / ps.x : scale.x, ps.y != 0 ? scale.y / ps.y : scale.y,
                        ps.z != 0 ? scale.z / ps.z : scale.z);
+    Changed();
   }
   object()->RefreshActive();
 }

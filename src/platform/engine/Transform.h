@@ -103,6 +103,17 @@ class Transform : public Component {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   uint64_t changedAt_ = 0;  ///< see lastChange
+
+  // The world placement, worked out from the parents on first use after a change.
+  struct Placement {
+    glm::mat4 matrix{1};
+    Quat rotation = math::Identity();
+    Vec3 lossyScale{1};
+  };
+  const Placement& WorldPlacement() const;
+  mutable Placement placement_;
+  mutable uint64_t placementAt_ = 0;  ///< lastChange when placement_ was worked out
+  mutable bool placementKnown_ = false;
 };
 
 }  // namespace hollow

@@ -174,13 +174,13 @@ Object* World::NewObject(std::string name, Transform* parent) {
   o->transform_ = t.get();
   o->components_.push_back(std::move(t));
   Register(o->transform_, o);
-  ++transformChanges_;
   if (parent) {
     o->transform_->parent_ = parent;
     parent->children_.push_back(o->transform_);
   } else {
     SetRoot(o->transform_, true);
   }
+  o->transform_->Changed();
   return o;
 }
 
@@ -433,7 +433,7 @@ std::vector<Object*> World::Build(const SceneData& data, Transform* parent, cons
     o->transform_->localPosition_ = d.position;
     o->transform_->localRotation_ = d.rotation;
     o->transform_->localScale_ = d.scale;
-    ++transformChanges_;
+    o->transform_->Changed();
     made.push_back(o);
     if (d.parent < 0) roots.push_back(o);
   }

@@ -91,6 +91,10 @@ class World {
   Input& input() { return input_; }
   const Input& input() const { return input_; }
   Prefs& prefs() { return prefs_; }
+  /// False for a World nothing of which is ever drawn (a bot's): work done only for the
+  /// eye may then be left out. True unless set.
+  bool drawn() const { return drawn_; }
+  void SetDrawn(bool drawn) { drawn_ = drawn; }
 
   /// The World being stepped or entered with a Scope; nullptr outside.
   static World* current();
@@ -304,6 +308,7 @@ class World {
   std::unordered_map<std::type_index, Ref<Component>> instances_;
   bool tearingDown_ = false;
   bool stepping_ = false;
+  bool drawn_ = true;
 };
 
 namespace detail {

@@ -105,7 +105,9 @@ struct BodyRecord {
   CollisionDetectionMode detection = CollisionDetectionMode::Discrete;
   bool warnedMass = false;
 
-  Pose shown;              // object pose last written to or read from its transform
+  Pose shown;  // object pose last written to or read from its transform
+  // World::transformChanges when `shown` was last known to be the transform's pose; 0: never.
+  uint64_t shownAt = 0;
   Pose previous, current;  // object pose after the last two steps
   std::optional<Vec3> movePosition;
   std::optional<Quat> moveRotation;

@@ -809,9 +809,11 @@ void PhysicsWorld::SyncBody(BodyRecord& b, bool step) {
   ApplyBodySettings(b);
   if (!b.inWorld) AddBodyToWorld(b);
   Transform* t = b.rigidbody->transform();
+  bool moveTo = step && (b.movePosition || b.moveRotation);
+  // Neither it nor its parents moved since its pose was last read or written.
+  if (!moveTo && b.shownAt > 0 && t->lastChange() <= b.shownAt) return;
   b.depth = Depth(t);
   Pose now = TransformPose(t);
-  bool moveTo = step && (b.movePosition || b.moveRotation);
   if (b.kinematic && moveTo) {
     Pose target{b.movePosition.value_or(now.position), b.moveRotation.value_or(now.rotation)};
     // Only the world transform: Bullet reads the travel as the body's velocity.
@@ -825,6 +827,7 @@ void PhysicsWorld::SyncBody(BodyRecord& b, bool step) {
     t->SetPositionAndRotation(now.position, now.rotation);
     now = TransformPose(t);
   }
+  b.shownAt = world_.transformChanges();
   if (SamePose(now, b.shown)) return;
   // Teleported: the transform was set by hand.
   btTransform frame = ToBt(BodyFrame(now, b.com));
@@ -909,6 +912,7 @@ void PhysicsWorld::WriteBack() {
       b->moveRotation.reset();
       t->SetPositionAndRotation(target.position, target.rotation);
       b->shown = b->previous = b->current = TransformPose(t);
+      b->shownAt = world_.transformChanges();
       continue;
     }
     b->previous = b->current;
@@ -918,6 +922,7 @@ void PhysicsWorld::WriteBack() {
                     : b->current;
     t->SetPositionAndRotation(show.position, show.rotation);
     b->shown = TransformPose(t);
+    b->shownAt = world_.transformChanges();
   }
 }
 
@@ -933,6 +938,7 @@ void PhysicsWorld::ShowInterpolated() {
     Pose show = Blend(b->previous, b->current, alpha);
     t->SetPositionAndRotation(show.position, show.rotation);
     b->shown = TransformPose(t);
+    b->shownAt = world_.transformChanges();
   }
 }
 

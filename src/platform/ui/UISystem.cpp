@@ -61,21 +61,37 @@ float UISystem::ScaleOf(const UIRect& rect) {
 
 // ---- what is on the screen
 
+void UISystem::OnBehaviourEnabled(Behaviour& behaviour) {
+  if (auto* canvas = dynamic_cast<Canvas*>(&behaviour)) canvases_.push_back(canvas);
+}
+
+void UISystem::OnBehaviourDisabled(Behaviour& behaviour) {
+  if (auto* canvas = dynamic_cast<Canvas*>(&behaviour))
+    canvases_.erase(std::remove(canvases_.begin(), canvases_.end(), canvas), canvases_.end());
+}
+
 void UISystem::Collect(std::vector<DrawItem>& out) const {
-  std::vector<Canvas*> canvases;
-  std::vector<Transform*> pending(world_.roots().rbegin(), world_.roots().rend());
-  while (!pending.empty()) {
-    Transform* t = pending.back();
-    pending.pop_back();
-    Object* o = t->object();
-    if (!o->activeInHierarchy() || o->destroying()) continue;
-    if (auto* canvas = o->GetComponent<Canvas>()) {
-      // Canvases inside it are grouping only; they come with its subtree.
-      if (canvas->isActiveAndEnabled()) canvases.push_back(canvas);
-      continue;
+  // Root canvases only: one inside another canvas's object (drawn or not) comes with that
+  // subtree or not at all. Each is keyed by its place in the hierarchy for the order.
+  std::vector<std::pair<std::vector<int>, Canvas*>> roots;
+  for (Canvas* canvas : canvases_) {
+    if (canvas->destroying() || !canvas->isActiveAndEnabled()) continue;
+    std::vector<int> place;
+    bool root = true;
+    for (Transform* t = canvas->transform(); t && root; t = t->parent()) {
+      Object* o = t->object();
+      Canvas* first = o->GetComponent<Canvas>();
+      root = !o->destroying() && (t == canvas->transform() ? first == canvas : !first);
+      place.push_back(t->GetSiblingIndex());
     }
-    for (auto it = t->children().rbegin(); it != t->children().rend(); ++it) pending.push_back(*it);
+    if (!root) continue;
+    std::reverse(place.begin(), place.end());
+    roots.emplace_back(std::move(place), canvas);
   }
+  std::sort(roots.begin(), roots.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Canvas*> canvases;
+  for (const auto& [place, canvas] : roots) canvases.push_back(canvas);
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
   PixelRect screen{0, 0, static_cast<float>(width_), static_cast<float>(height_)};

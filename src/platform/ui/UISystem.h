@@ -28,6 +28,8 @@
 
 namespace hollow {
 
+class Canvas;
+
 class UISystem : public WorldSystem {
  public:
   static constexpr SystemPhase kPhase = SystemPhase::Input;
@@ -70,6 +72,8 @@ class UISystem : public WorldSystem {
 
   void EarlyUpdate() override;
   void OnSceneUnloading() override;
+  void OnBehaviourEnabled(Behaviour& behaviour) override;
+  void OnBehaviourDisabled(Behaviour& behaviour) override;
 
  private:
   friend class Dropdown;
@@ -119,6 +123,9 @@ class UISystem : public WorldSystem {
              std::vector<DrawItem>& out) const;
 
   World& world_;
+  // Every enabled canvas, in no order: the screen is found from these rather than from a
+  // walk over the whole scene, which is mostly not screen.
+  std::vector<Canvas*> canvases_;
   int width_ = kDefaultWidth;
   int height_ = kDefaultHeight;
   float dragThreshold_ = 10;

@@ -48,6 +48,23 @@ TEST_F(NullDevice, RecordsWhatPlayedWithItsGain) {
   EXPECT_EQ(device->playCount(), 3u);
 }
 
+TEST_F(NullDevice, OneThatDoesNotMixStillRecordsAndEndsVoicesOnTime) {
+  auto quiet = std::make_unique<NullAudioDevice>(false);
+  NullAudioDevice* q = quiet.get();
+  audio.SetDevice(std::move(quiet));
+  AudioSource* s = Source("Speaker", "level");
+  s->Play();
+  Run(0.44f);
+  EXPECT_TRUE(s->isPlaying());
+  EXPECT_NEAR(s->time(), 0.44f, 1e-3f);
+  Run(0.1f);
+  EXPECT_FALSE(s->isPlaying());
+  EXPECT_EQ(audio.voiceCount(), 0u);
+  ASSERT_EQ(q->plays().size(), 1u);
+  EXPECT_EQ(q->plays()[0].clip, "level");
+  EXPECT_EQ(q->framesSubmitted(), 0);
+}
+
 TEST_F(NullDevice, MeasuresTheMixedLevel) {
   Run(kFrame);
   EXPECT_EQ(device->peak(), 0);

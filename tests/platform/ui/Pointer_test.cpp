@@ -170,6 +170,42 @@ TEST(RaycastTest, CanvasSortOrderThenHierarchyDecideWhatIsOnTop) {
   EXPECT_EQ(h.ui.Raycast({300, 300}), nullptr);
 }
 
+TEST(RaycastTest, RootCanvasesFollowTheHierarchyAsItIsNowAndHideWhatTheyHold) {
+  UiHarness h;
+  h.AddControl<Image>("First", 0, 0, 400, 400);
+  Object* second = h.world.CreateObject("Second");
+  second->AddComponent<Canvas>();
+  Object* cover = h.Add("Cover", 0, 0, 400, 400, second);
+  cover->AddComponent<Image>();
+  Object* first = h.canvas->transform()->GetChild(0)->object();
+  EXPECT_EQ(h.ui.Raycast({50, 50}), cover);  // the later root lies on top
+  second->transform()->SetAsFirstSibling();
+  EXPECT_EQ(h.ui.Raycast({50, 50}), first);
+
+  // A canvas inside another canvas's object only groups: it goes when that one is off,
+  // and comes back with it.
+  Object* inner = h.Add("Inner", 0, 0, 10, 10, h.canvas);
+  inner->AddComponent<Canvas>()->sortOrder = 9;
+  Object* innerImage = h.Add("InnerImage", 0, 0, 200, 200, inner);
+  innerImage->AddComponent<Image>();
+  EXPECT_EQ(h.ui.Raycast({50, 50}), innerImage);  // its own sort order does not lift it
+  h.canvas->GetComponent<Canvas>()->setEnabled(false);
+  EXPECT_EQ(h.ui.Raycast({50, 50}), cover);
+  h.canvas->GetComponent<Canvas>()->setEnabled(true);
+  EXPECT_EQ(h.ui.Raycast({50, 50}), innerImage);
+
+  // A canvas moved under an inactive object, then shown again with it.
+  Object* holder = h.world.CreateObject("Holder");
+  h.canvas->transform()->SetParent(holder->transform());
+  holder->SetActive(false);
+  EXPECT_EQ(h.ui.Raycast({50, 50}), cover);
+  holder->SetActive(true);
+  EXPECT_EQ(h.ui.Raycast({50, 50}), innerImage);
+  h.world.Destroy(h.canvas);
+  h.Frame();
+  EXPECT_EQ(h.ui.Raycast({50, 50}), cover);
+}
+
 TEST(PointerEventsTest, APressDragAndReleaseRunInOrderWithTheirData) {
   UiHarness h;
   auto* area = h.AddControl<EventTrigger>("LookArea", 0, 0, 960, 1080);
