@@ -5,9 +5,7 @@
 #include <cmath>
 
 #include "monster/EnemyAI.h"
-#include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
-#include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
 
 namespace hollow {
@@ -51,13 +49,10 @@ void Eyes::Update() {
 
 bool Eyes::PlayerWithinReach() {
   constexpr float kSlack = 0.1f;  // the overlap test and the rays round differently
-  for (Collider* c : Physics::OverlapSphere(transform()->position(), VisionRange + kSlack,
-                                            VisionObstructingLayer)) {
-    Rigidbody* body = c->attachedRigidbody();
-    Object* hit = body ? body->object() : c->object();
-    if (hit && hit->CompareTag(kPlayerTag)) return true;
-  }
-  return false;
+  auto player = [](const Object& o) { return o.CompareTag(kPlayerTag); };
+  return !Physics::OverlapSphere(transform()->position(), VisionRange + kSlack,
+                                 VisionObstructingLayer, QueryTriggerInteraction::UseGlobal, player)
+              .empty();
 }
 
 void Eyes::DrawVisionCone() {

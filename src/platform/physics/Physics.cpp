@@ -45,8 +45,9 @@ bool Physics::CheckSphere(Vec3 position, float radius, int layerMask,
 }
 
 std::vector<Collider*> Physics::OverlapSphere(Vec3 position, float radius, int layerMask,
-                                              QueryTriggerInteraction triggers) {
-  return Current().OverlapSphere(position, radius, layerMask, triggers);
+                                              QueryTriggerInteraction triggers,
+                                              const std::function<bool(const Object&)>& only) {
+  return Current().OverlapSphere(position, radius, layerMask, triggers, false, only);
 }
 
 void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {

@@ -4,6 +4,7 @@
 // what moved this frame. Layer masks have bit N set for layer N. Calling these with
 // no current World is a programming error and aborts with a message.
 
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -60,9 +61,12 @@ class Physics {
   static bool CheckSphere(Vec3 position, float radius, int layerMask = kDefaultRaycastLayers,
                           QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
   /// The colliders that overlap the sphere, each once. Note the default: all layers.
+  /// With `only`, just the colliders whose hit would name an object it takes (a body's
+  /// object, else the collider's own) are tested: a cheap way to look for a few among many.
   static std::vector<Collider*> OverlapSphere(
       Vec3 position, float radius, int layerMask = kAllLayers,
-      QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+      QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal,
+      const std::function<bool(const Object&)>& only = {});
 
   /// Stops (or restores) contacts between two layers, 0..31 each; others are logged.
   /// Queries are not affected: they use their layer masks.

@@ -1019,10 +1019,17 @@ struct QueryFilter {
   int layerMask = ~0;
   bool hitTriggers = true;
   const std::vector<Collider*>* exclude = nullptr;
+  const std::function<bool(const hollow::Object&)>* only = nullptr;
 
   bool Object(const btCollisionObject* o) const {
     Proxy p = ProxyOf(o);
-    return p.kind != ProxyKind::None && (hitTriggers || !p.trigger());
+    if (p.kind == ProxyKind::None || (!hitTriggers && p.trigger())) return false;
+    if (!only || !*only) return true;
+    // What a hit would name: the body's object, or the collider's own.
+    const hollow::Object* named = p.body       ? p.body->rigidbody->object()
+                                  : p.collider ? p.collider->collider->object()
+                                               : nullptr;
+    return named && (*only)(*named);
   }
   Collider* Accept(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info) const {
     Proxy p = ProxyOf(o);
@@ -1221,8 +1228,8 @@ bool PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction, Raycast
 }
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 position, float radius, int layerMask,
-                                                   QueryTriggerInteraction triggers,
-                                                   bool firstOnly) {
+                                                   QueryTriggerInteraction triggers, bool firstOnly,
+                                                   const std::function<bool(const Object&)>& only) {
   if (!Finite(position) || !std::isfinite(radius) || radius < 0) {
     world_.log().Error("OverlapSphere: position " + Text(position) + " or radius " +
                        std::to_string(radius) + " is not usable; nothing overlaps");
@@ -1233,7 +1240,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 position, float radius, 
   btCollisionObject probe;
   probe.setCollisionShape(&sphere);
   probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(position)));
-  OverlapCallback cb({layerMask, HitsTriggers(*this, triggers), nullptr}, &probe, firstOnly);
+  OverlapCallback cb({layerMask, HitsTriggers(*this, triggers), nullptr, &only}, &probe, firstOnly);
   bt_->world->contactTest(&probe, cb);
   return cb.found;
 }

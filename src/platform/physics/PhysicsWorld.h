@@ -15,6 +15,7 @@
 // Contacts of a compound body use the layer of the body's object; queries use each
 // collider's own layer.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -77,7 +78,8 @@ class PhysicsWorld : public WorldSystem {
   bool SphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, float maxDistance,
                   int layerMask, QueryTriggerInteraction triggers);
   std::vector<Collider*> OverlapSphere(Vec3 position, float radius, int layerMask,
-                                       QueryTriggerInteraction triggers, bool firstOnly = false);
+                                       QueryTriggerInteraction triggers, bool firstOnly = false,
+                                       const std::function<bool(const Object&)>& only = {});
 
   /// Number of colliders and bodies taking part now (tests and tools).
   size_t colliderCount() const { return colliders_.size(); }

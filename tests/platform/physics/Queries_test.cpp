@@ -250,6 +250,33 @@ TEST_F(QueryTest, OverlapSphereListsTouchingCollidersByMask) {
   EXPECT_FALSE(Physics::CheckSphere(Vec3(0, 0, 8), 0.5f));
 }
 
+TEST_F(QueryTest, OverlapSphereWithAChoiceTestsOnlyWhatItTakes) {
+  TwoWalls();
+  Sphere("Ball", Vec3(0, 0, 6), 0.5f)->object()->setTag("Player");
+  // A body's collider is named by the body's object, as a hit names it.
+  Rigidbody* crate = DynamicBox("Crate", Vec3(1.5f, 0, 5.5f), Vec3(0.5f));
+  crate->useGravity = false;
+  crate->object()->setTag("Player");
+  Object* lid = world.CreateObject("Lid", crate->transform());
+  lid->AddComponent<BoxCollider>()->size = Vec3(0.5f);
+  auto names = [](const std::vector<Collider*>& cs) {
+    std::vector<std::string> out;
+    for (Collider* c : cs) out.push_back(c->object()->name());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  auto players = [](const Object& o) { return o.CompareTag("Player"); };
+  EXPECT_EQ(names(Physics::OverlapSphere(Vec3(0, 0, 5.5f), 1.5f)),
+            (std::vector<std::string>{"Ball", "Crate", "Lid", "Near"}));
+  EXPECT_EQ(names(Physics::OverlapSphere(Vec3(0, 0, 5.5f), 1.5f, Physics::kAllLayers,
+                                         QueryTriggerInteraction::UseGlobal, players)),
+            (std::vector<std::string>{"Ball", "Crate", "Lid"}));
+  // What it takes must still overlap.
+  EXPECT_TRUE(Physics::OverlapSphere(Vec3(0, 0, 3), 1, Physics::kAllLayers,
+                                     QueryTriggerInteraction::UseGlobal, players)
+                  .empty());
+}
+
 TEST_F(QueryTest, UnusableArgumentsHitNothingAndBadOnesAreLogged) {
   TwoWalls();
   RaycastHit hit;
