@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <string>
 
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 
 #include "platform/physics/CharacterController.h"
@@ -209,8 +210,34 @@ class LayerDispatcher : public btCollisionDispatcher {
            LayersCollide(matrix_, ProxyOf(a), ProxyOf(b));
   }
 
+  // Bullet leaves spheres against boxes to its general convex test. A trigger only needs
+  // to know whether they touch, and a big sensing sphere meets many walls every step:
+  // there the direct sphere and box test does.
+  btCollisionAlgorithm* findAlgorithm(const btCollisionObjectWrapper* a,
+                                      const btCollisionObjectWrapper* b,
+                                      btPersistentManifold* shared,
+                                      ebtDispatcherQueryType type) override {
+    if (type == BT_CONTACT_POINT_ALGORITHMS && (ProxyOf(a->getCollisionObject()).trigger() ||
+                                                ProxyOf(b->getCollisionObject()).trigger())) {
+      int sa = a->getCollisionShape()->getShapeType();
+      int sb = b->getCollisionShape()->getShapeType();
+      btCollisionAlgorithmConstructionInfo info(this, 0);
+      info.m_manifold = shared;
+      if (sa == SPHERE_SHAPE_PROXYTYPE && sb == BOX_SHAPE_PROXYTYPE)
+        return sphereBox_.CreateCollisionAlgorithm(info, a, b);
+      if (sa == BOX_SHAPE_PROXYTYPE && sb == SPHERE_SHAPE_PROXYTYPE)
+        return boxSphere_.CreateCollisionAlgorithm(info, a, b);
+    }
+    return btCollisionDispatcher::findAlgorithm(a, b, shared, type);
+  }
+
  private:
+  struct Swapped : btSphereBoxCollisionAlgorithm::CreateFunc {
+    Swapped() { m_swapped = true; }
+  };
   const uint32_t* matrix_;
+  btSphereBoxCollisionAlgorithm::CreateFunc sphereBox_;
+  Swapped boxSphere_;
 };
 
 }  // namespace

@@ -100,6 +100,51 @@ TEST_F(ContactTest, ATriggerThatSwitchesItselfOffOnEnterHearsNothingMore) {
   EXPECT_EQ(zoneLog->events, (Lines{"enter Shell"}));
 }
 
+TEST_F(ContactTest, ASensingSphereMeetsAndLeavesStaticBoxesWhereTheirSurfacesTouch) {
+  // A monster's senses: a sphere trigger on a kinematic body, sliding past a wall (the
+  // box stands first) and a turned crate (the sphere is seen first), from either side.
+  Box("Wall", Vec3(0, 1, 0), Vec3(1, 2, 1));
+  BoxCollider* crate = Box("Crate", Vec3(0, 1, 10), Vec3(1, 1, 1));
+  crate->transform()->setRotation(math::AngleAxis(45, math::Up()));
+  Object* monster = world.CreateObject("Monster");
+  auto* moved = monster->AddComponent<Rigidbody>();
+  moved->isKinematic = true;
+  Object* senses = world.CreateObject("Senses", monster->transform());
+  auto* sphere = senses->AddComponent<SphereCollider>();
+  sphere->radius = 2;
+  sphere->isTrigger = true;
+  auto* log = senses->AddComponent<ContactLog>();
+  struct Pass {
+    const char* what;
+    float z;      // the path runs along x at this z
+    float touch;  // |x| at which the surfaces meet; 0: they never do
+  } passes[] = {{"wall", 0, 2.5f},
+                {"turned crate", 10, 2 + 0.5f * std::sqrt(2.0f)},
+                {"wall passed at a hand's breadth", 2.6f, 0}};
+  for (const Pass& p : passes) {
+    SCOPED_TRACE(p.what);
+    monster->transform()->setPosition(Vec3(-6, 1, p.z));
+    Steps(1);
+    log->events.clear();
+    float enteredAt = 99, leftAt = 99;
+    for (float x = -5; x <= 5.001f; x += 0.05f) {
+      moved->MovePosition(Vec3(x, 1, p.z));
+      Steps(1);
+      if (enteredAt == 99 && log->events.size() == 1) enteredAt = x;
+      if (leftAt == 99 && log->events.size() == 2) leftAt = x;
+    }
+    if (p.touch == 0) {
+      EXPECT_TRUE(log->events.empty()) << testing::PrintToString(log->events);
+      continue;
+    }
+    ASSERT_EQ(log->events.size(), 2u) << testing::PrintToString(log->events);
+    EXPECT_EQ(log->events[0].substr(0, 5), "enter");
+    // Within a few steps of where they meet and part (contacts are kept a little).
+    EXPECT_NEAR(enteredAt, -p.touch, 0.25f);
+    EXPECT_NEAR(leftAt, p.touch, 0.25f);
+  }
+}
+
 TEST_F(ContactTest, StaticCollidersNeverReportEachOther) {
   Build();
   Box("Crate", Vec3(0, 1, 0), Vec3(1, 1, 1))->object()->AddComponent<ContactLog>();
