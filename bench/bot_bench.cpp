@@ -1,18 +1,22 @@
 // Whole bot matches, headless, on one core: House in room mode 1 (hard) with 1, 2 and
-// 4 bots, every bot's World in this process on the memory transport. For each it
-// prints the game seconds simulated per wall second, for the match's loading (scene,
-// navigation mesh from its cache) and its play, and the result.
+// 4 bots, every bot's World in this process on the memory transport. Each row plays a
+// few matches (item places, the monster's and the bots' choices are random each time)
+// and prints the median and the range of game seconds simulated per wall second over
+// the play, with each match's result.
 //
-//   bot_bench                 each match for at most 20 game seconds of play (make bench)
+//   bot_bench                 3 matches a row, each for at most 20 game s of play (make bench)
 //   bot_bench --seconds S     at most S game seconds of play (0: until the match ends)
-//   bot_bench --bots N        only the match of N bots
+//   bot_bench --bots N        only the row of N bots
+//   bot_bench --runs R        R matches a row
 //
 // The goal: a whole five-day match of four bots in under 10 s of wall time. Where the
-// time goes (perf, four bots): the garage chaser's vision cone casts 120 rays a frame in
-// every World, and each ray first brings every collider's pose up to date, walking the
-// transform parents; that is nearly nine tenths of the run. The bots' own thinking is
-// about one hundredth.
+// time goes now (perf, four bots, 40 game s): the physics steps about 30 % (most of it
+// the monster's 12 m sensing sphere against the walls it overlaps, in every World), the
+// physics' pose sync before each query about 25 % (a pass over every collider whenever
+// anything moved), the rays of the cones, the characters' sweeps and the aim about 15 %,
+// the screen's pointer pass 6 %, the bots' own thinking 7 %.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -62,29 +66,57 @@ Row Play(int bots, std::optional<double> seconds) {
   return row;
 }
 
+double Rate(const Row& r) {
+  return r.playWall > 0 ? r.gameSeconds / r.playWall : 0.0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::optional<double> seconds = 20;
   std::vector<int> counts = {1, 2, 4};
+  int runs = 3;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--seconds") == 0) {
       double s = std::atof(argv[i + 1]);
       seconds = s > 0 ? std::optional<double>(s) : std::nullopt;
     } else if (std::strcmp(argv[i], "--bots") == 0) {
       counts = {std::atoi(argv[i + 1])};
+    } else if (std::strcmp(argv[i], "--runs") == 0) {
+      runs = std::max(1, std::atoi(argv[i + 1]));
     } else {
-      std::fprintf(stderr, "usage: bot_bench [--seconds S] [--bots N]\n");
+      std::fprintf(stderr, "usage: bot_bench [--seconds S] [--bots N] [--runs R]\n");
       return 2;
     }
   }
-  std::printf("%-5s %10s %10s %10s %14s %5s  %s\n", "bots", "load s", "game s", "wall s",
-              "game s/wall s", "days", "result");
+  if (argc % 2 == 0) {
+    std::fprintf(stderr, "usage: bot_bench [--seconds S] [--bots N] [--runs R]\n");
+    return 2;
+  }
+  std::printf("%-5s %5s %10s %10s %12s %14s  %s\n", "bots", "runs", "game s", "wall s",
+              "median gs/ws", "range gs/ws", "results (day, wall s)");
   for (int bots : counts) {
-    Row r = Play(bots, seconds);
-    std::printf("%-5d %10.2f %10.1f %10.2f %14.2f %5d  %s\n", r.bots, r.loadWall, r.gameSeconds,
-                r.playWall, r.playWall > 0 ? r.gameSeconds / r.playWall : 0.0, r.days,
-                r.result.c_str());
+    std::vector<Row> rows;
+    for (int k = 0; k < runs; ++k) rows.push_back(Play(bots, seconds));
+    std::vector<double> rates;
+    double game = 0, wall = 0;
+    std::string results;
+    for (const Row& r : rows) {
+      rates.push_back(Rate(r));
+      game += r.gameSeconds;
+      wall += r.playWall;
+      std::string what = r.result.substr(r.result.find(':') + 2);
+      char tail[64];
+      std::snprintf(tail, sizeof tail, " (%d, %.1f)", r.days, r.playWall);
+      results += (results.empty() ? "" : "; ") + what + tail;
+    }
+    std::sort(rates.begin(), rates.end());
+    double median = rates.size() % 2 ? rates[rates.size() / 2]
+                                     : (rates[rates.size() / 2 - 1] + rates[rates.size() / 2]) / 2;
+    char range[40];
+    std::snprintf(range, sizeof range, "%.1f-%.1f", rates.front(), rates.back());
+    std::printf("%-5d %5d %10.1f %10.2f %12.2f %14s  %s\n", bots, runs, game, wall, median, range,
+                results.c_str());
     std::fflush(stdout);
   }
   return 0;

@@ -108,6 +108,7 @@ struct BodyRecord {
   Pose shown;  // object pose last written to or read from its transform
   // World::transformChanges when `shown` was last known to be the transform's pose; 0: never.
   uint64_t shownAt = 0;
+  int stillSteps = 0;      // kinematic: physics steps in a row it stood still
   Pose previous, current;  // object pose after the last two steps
   std::optional<Vec3> movePosition;
   std::optional<Quat> moveRotation;

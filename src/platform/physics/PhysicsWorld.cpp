@@ -809,6 +809,7 @@ void PhysicsWorld::SyncCollider(ColliderRecord& rec) {
     Pose rel = RelativePose(c->transform(), desc.center, rec.body->rigidbody->transform());
     if (!SamePose(rel, rec.pose)) {
       rec.pose = rel;
+      Wake(*rec.body);
       if (rec.body->direct) {
         RebuildCompound(*rec.body);
       } else {
@@ -838,13 +839,17 @@ void PhysicsWorld::SyncBody(BodyRecord& b, bool step) {
   Transform* t = b.rigidbody->transform();
   bool moveTo = step && (b.movePosition || b.moveRotation);
   // Neither it nor its parents moved since its pose was last read or written.
-  if (!moveTo && b.shownAt > 0 && t->lastChange() <= b.shownAt) return;
+  if (!moveTo && b.shownAt > 0 && t->lastChange() <= b.shownAt) {
+    if (step) Rest(b);
+    return;
+  }
   b.depth = Depth(t);
   Pose now = TransformPose(t);
   if (b.kinematic && moveTo) {
     Pose target{b.movePosition.value_or(now.position), b.moveRotation.value_or(now.rotation)};
     // Only the world transform: Bullet reads the travel as the body's velocity.
     b.body->setWorldTransform(ToBt(BodyFrame(target, b.com)));
+    Wake(b);
     return;
   }
   if (moveTo) {
@@ -855,14 +860,34 @@ void PhysicsWorld::SyncBody(BodyRecord& b, bool step) {
     now = TransformPose(t);
   }
   b.shownAt = world_.transformChanges();
-  if (SamePose(now, b.shown)) return;
+  if (SamePose(now, b.shown)) {
+    if (step) Rest(b);
+    return;
+  }
   // Teleported: the transform was set by hand.
   btTransform frame = ToBt(BodyFrame(now, b.com));
   b.body->setWorldTransform(frame);
   b.body->setInterpolationWorldTransform(frame);
   b.shown = b.previous = b.current = now;
   if (!b.kinematic) b.body->activate(true);
+  Wake(b);
   bt_->world->updateSingleAabb(b.body.get());
+}
+
+// A kinematic body that stands still is left out of Bullet's per-step work (its bounds,
+// and its pairs with what sleeps too): after a second still step, so that Bullet has
+// seen it at rest and gives it no speed. Anything that moves or reshapes it wakes it.
+void PhysicsWorld::Rest(BodyRecord& b) {
+  if (!b.kinematic || ++b.stillSteps < 2) return;
+  if (b.body->getActivationState() != ISLAND_SLEEPING)
+    b.body->forceActivationState(ISLAND_SLEEPING);
+}
+
+void PhysicsWorld::Wake(BodyRecord& b) {
+  if (!b.kinematic) return;
+  b.stillSteps = 0;
+  if (b.body->getActivationState() == ISLAND_SLEEPING)
+    b.body->forceActivationState(DISABLE_DEACTIVATION);
 }
 
 void PhysicsWorld::Sync(bool step) {

@@ -108,6 +108,8 @@ class PhysicsWorld : public WorldSystem {
   /// A collider's shape or trigger flag, or a body's settings, differ from what was built.
   bool FieldsChanged();
   void SyncCollider(physics::ColliderRecord& rec);
+  void Rest(physics::BodyRecord& b);
+  void Wake(physics::BodyRecord& b);
   void SyncBody(physics::BodyRecord& body, bool step);
   void SyncJoint(physics::JointRecord& joint);
   void Detach(physics::ColliderRecord& rec);

@@ -52,6 +52,24 @@ TEST_F(ContactTest, ABodyMovedThroughATriggerEntersAndExitsOnceOnEverySide) {
   EXPECT_EQ(zoneLog->events.size(), 2u);
 }
 
+TEST_F(ContactTest, AKinematicBodyThatStoodStillLongMeetsTriggersAgainWhenMoved) {
+  Build();
+  Box("Shelf", Vec3(0, 1, 3), Vec3(2, 2, 2))->isTrigger = true;
+  Steps(100);  // long at rest: it dozes off with everything around it
+  MoveBallTo(0, 15);
+  EXPECT_EQ(zoneLog->events, (Lines{"enter Shell"}));
+  Steps(100);
+  body->transform()->setPosition(Vec3(0, 1, 3));  // set by hand into the other one
+  Steps(1);
+  EXPECT_EQ(zoneLog->events, (Lines{"enter Shell", "exit Shell"}));
+  EXPECT_EQ(shellLog->events, (Lines{"enter Zone", "exit Zone", "enter Shelf"}));
+  // Its child's collider moved within it: the body's shape changed.
+  Steps(100);
+  ball->transform()->setLocalPosition(Vec3(0, 0, -3));
+  Steps(1);
+  EXPECT_EQ(zoneLog->events, (Lines{"enter Shell", "exit Shell", "enter Shell"}));
+}
+
 TEST_F(ContactTest, ATransformMovedBodyAndADisabledListenerAreHandled) {
   Build();
   shellLog->setEnabled(false);
