@@ -1076,6 +1076,11 @@ struct QueryFilter {
   bool Object(const btCollisionObject* o) const {
     Proxy p = ProxyOf(o);
     if (p.kind == ProxyKind::None || (!hitTriggers && p.trigger())) return false;
+    // One collider of its own: its layer can be refused before any shape test (a body's
+    // colliders may lie on several layers, and are checked one by one once hit).
+    if (p.kind != ProxyKind::Body && p.collider &&
+        !((layerMask >> p.collider->collider->object()->layer()) & 1))
+      return false;
     if (!only || !*only) return true;
     // What a hit would name: the body's object, or the collider's own.
     const hollow::Object* named = p.body       ? p.body->rigidbody->object()
