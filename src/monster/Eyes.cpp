@@ -2,9 +2,12 @@
 
 #include "platform/engine/World.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "monster/EnemyAI.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/MeshRenderer.h"
 
@@ -47,23 +50,77 @@ void Eyes::Update() {
   DrawVisionCone();
 }
 
-bool Eyes::PlayerWithinReach() {
+std::vector<Eyes::Reach> Eyes::PlayersWithinReach() {
   constexpr float kSlack = 0.1f;  // the overlap test and the rays round differently
   auto player = [](const Object& o) { return o.CompareTag(kPlayerTag); };
-  return !Physics::OverlapSphere(transform()->position(), VisionRange + kSlack,
-                                 VisionObstructingLayer, QueryTriggerInteraction::UseGlobal, player)
-              .empty();
+  std::vector<Reach> near;
+  for (Collider* c :
+       Physics::OverlapSphere(transform()->position(), VisionRange + kSlack, VisionObstructingLayer,
+                              QueryTriggerInteraction::UseGlobal, player)) {
+    // A ball round the collider, from its own fields.
+    ColliderShape shape = c->shape();
+    Transform* t = c->transform();
+    Vec3 scale = glm::abs(t->lossyScale());
+    float grow = std::max({scale.x, scale.y, scale.z});
+    float radius = std::numeric_limits<float>::infinity();  // a mesh: every ray may meet it
+    switch (shape.kind) {
+      case ColliderShape::Kind::Box:
+        radius = glm::length(shape.size) * 0.5f * grow;
+        break;
+      case ColliderShape::Kind::Sphere:
+        radius = std::abs(shape.radius) * grow;
+        break;
+      case ColliderShape::Kind::Capsule:
+        radius = std::max(std::abs(shape.height) * 0.5f, std::abs(shape.radius)) * grow;
+        break;
+      case ColliderShape::Kind::Mesh:
+        break;
+    }
+    near.push_back({t->TransformPoint(shape.center), radius + kSlack});
+  }
+  return near;
+}
+
+void Eyes::LookForPlayers() {
+  std::vector<Reach> near = PlayersWithinReach();
+  if (near.empty()) return;
+  const int n = VisionConeResolution;
+  const float A = VisionAngle;
+  Transform* self = transform();
+  EnemyAI* ai = AI.get();
+  Vec3 origin = self->position();
+  Physics::QueryBurst burst;
+  for (int k = 0; k < n; ++k) {
+    float a = -A / 2 + static_cast<float>(k) * A / static_cast<float>(n - 1);
+    Vec3 direction = std::cos(a) * self->forward() + std::sin(a) * self->right();
+    // Only a ray that passes through a player's ball can end on the player.
+    bool passes = false;
+    for (const Reach& r : near) {
+      float along = std::clamp(glm::dot(r.centre - origin, direction), 0.0f, VisionRange);
+      passes = passes || glm::distance(r.centre, origin + direction * along) <= r.radius;
+    }
+    if (!passes) continue;
+    RaycastHit hit;
+    if (!Physics::Raycast(origin, direction, hit, VisionRange, VisionObstructingLayer)) continue;
+    Object* seen = hit.object;
+    if (ai && seen && seen->CompareTag(kPlayerTag) && !ai->_isChasing && ai->_CanChase) {
+      ai->_isChasing = true;
+      return;
+    }
+  }
 }
 
 void Eyes::DrawVisionCone() {
   const int n = VisionConeResolution;
   if (n < 2) return;
+  // Unseen, the cone only matters for starting the chase.
+  if (!world()->drawn()) {
+    LookForPlayers();
+    return;
+  }
   const float A = VisionAngle;
   Transform* self = transform();
   EnemyAI* ai = AI.get();
-  // Unseen, the cone only matters for starting the chase: no ray can end on a player
-  // while none is within its reach.
-  if (!world()->drawn() && !PlayerWithinReach()) return;
   Mesh& mesh = VisionConeMesh;
   mesh.vertices.assign(static_cast<size_t>(n) + 1, MeshVertex{});
   std::vector<float> distances(static_cast<size_t>(n));

@@ -3,8 +3,8 @@
 // forward and right directions, rebuilds the cone's flat mesh from where they stop,
 // and starts the chaser's chase when a ray's first hit is the player. The renderer
 // draws named meshes only, so the cone is shown as a fan of thin strips along a
-// share of its rays, each as long as its ray. In a World nobody draws, the rays are
-// cast only while a player is within their reach.
+// share of its rays, each as long as its ray. In a World nobody draws, only the rays
+// that pass near a player within reach are cast, and no mesh is made.
 
 #include <cstdint>
 #include <vector>
@@ -39,8 +39,14 @@ class Eyes : public Behaviour {
   void Update() override;
 
  private:
-  /// Whether a collider a ray could call the player overlaps the cone's reach.
-  bool PlayerWithinReach();
+  struct Reach {
+    Vec3 centre;
+    float radius;  ///< a ball that holds the collider
+  };
+  /// The colliders a ray could call the player that overlap the cone's reach.
+  std::vector<Reach> PlayersWithinReach();
+  /// The cone with nothing drawn: only the rays that pass near a player, to start the chase.
+  void LookForPlayers();
   std::vector<ObjectRef> strips_;
 };
 

@@ -94,22 +94,40 @@ TEST_F(Chaser, AWallShortensTheRaysAndHidesThePlayer) {
   EXPECT_FALSE(ai->Eyes->activeSelf());  // blind and hidden during the chase
 }
 
-TEST_F(Chaser, UndrawnTheConeStillStartsTheChaseButCastsOnlyWithAPlayerNear) {
+TEST_F(Chaser, UndrawnTheConeStillStartsTheChaseAtTheEdgesOfItsReachAndAngle) {
   world.SetDrawn(false);
   Frames(2);  // the player 25 m away
   EXPECT_FALSE(ai->_isChasing);
-  EXPECT_TRUE(eyes->VisionConeMesh.vertices.empty());  // nothing cast, nothing built
   Object* wall = world.CreateObject("Wall");
   wall->transform()->setPosition({0, 1, 4});
   wall->AddComponent<BoxCollider>()->size = {30, 3, 0.3f};
   player->transform()->setPosition({0, 1, 6});
   Frames(2);
   EXPECT_FALSE(ai->_isChasing);  // near, but behind the wall
-  EXPECT_FALSE(eyes->VisionConeMesh.vertices.empty());
   world.Destroy(wall);
-  player->transform()->setPosition({0, 1, 10.3f});  // its capsule just within the 10 m reach
-  Frames(2);
-  EXPECT_TRUE(ai->_isChasing);
+  // About the edges of the reach (10 m) and of the angle (45 degrees either side), and
+  // at a slant across them: the verdict is the drawn cone's.
+  int seen = 0, unseen = 0;
+  for (float x = -8.5f; x <= 8.5f; x += 0.85f)
+    for (float z = 4; z <= 11; z += 0.7f) {
+      SCOPED_TRACE(testing::PrintToString(x) + ", " + testing::PrintToString(z));
+      player->transform()->setPosition({x, 1, z});
+      bool verdict[2];
+      for (bool drawn : {true, false}) {
+        world.SetDrawn(drawn);
+        Frames(1);
+        verdict[drawn] = ai->_isChasing;
+        ai->_isChasing = false;
+      }
+      EXPECT_EQ(verdict[false], verdict[true]);
+      (verdict[true] ? seen : unseen) += 1;
+    }
+  EXPECT_GT(seen, 5);
+  EXPECT_GT(unseen, 20);
+  world.SetDrawn(false);
+  eyes->VisionConeMesh.vertices.clear();
+  Frames(1);
+  EXPECT_TRUE(eyes->VisionConeMesh.vertices.empty());  // nothing is drawn, nothing built
 }
 
 TEST_F(Chaser, AChaseTooLongIsGivenUpAtOnceWithoutTauntOrCoolDown) {
