@@ -120,17 +120,26 @@ void UISystem::Visit(Transform* t, const PixelRect& parent, float scale, const P
     for (const auto& c : o->components()) {
       if (c->destroying()) continue;
       const Component* raw = c.get();
-      if (auto* x = Enabled<Image>(raw)) item.image = x;
-      if (auto* x = Enabled<Text>(raw)) item.text = x;
-      if (auto* x = Enabled<Button>(raw)) item.button = x;
-      if (auto* x = Enabled<Toggle>(raw)) item.toggle = x;
-      if (auto* x = Enabled<Slider>(raw)) item.slider = x;
-      if (auto* x = Enabled<Dropdown>(raw)) item.dropdown = x;
-      if (auto* x = Enabled<InputField>(raw)) item.inputField = x;
-      if (auto* x = Enabled<ScrollRect>(raw)) item.scrollRect = x;
-      if (auto* x = Enabled<Joystick>(raw)) item.joystick = x;
-      if (auto* x = Enabled<Selectable>(raw)) item.interactable = x->interactable;
-      handler = handler || Enabled<PointerHandler>(raw);
+      // One walk up the component's own type chain rather than a cast per kind: this
+      // runs for every control on the screen, every frame.
+      const TypeInfo& type = raw->Type();
+      if (!type.IsA(Behaviour::StaticType()) ||
+          !static_cast<const Behaviour*>(raw)->isActiveAndEnabled())
+        continue;
+      for (const TypeInfo* t = &type; t; t = t->base()) {
+        if (t == &Image::StaticType()) item.image = static_cast<const Image*>(raw);
+        if (t == &Text::StaticType()) item.text = static_cast<const Text*>(raw);
+        if (t == &Button::StaticType()) item.button = static_cast<const Button*>(raw);
+        if (t == &Toggle::StaticType()) item.toggle = static_cast<const Toggle*>(raw);
+        if (t == &Slider::StaticType()) item.slider = static_cast<const Slider*>(raw);
+        if (t == &Dropdown::StaticType()) item.dropdown = static_cast<const Dropdown*>(raw);
+        if (t == &InputField::StaticType()) item.inputField = static_cast<const InputField*>(raw);
+        if (t == &ScrollRect::StaticType()) item.scrollRect = static_cast<const ScrollRect*>(raw);
+        if (t == &Joystick::StaticType()) item.joystick = static_cast<const Joystick*>(raw);
+        if (t == &Selectable::StaticType())
+          item.interactable = static_cast<const Selectable*>(raw)->interactable;
+        if (t == &PointerHandler::StaticType()) handler = true;
+      }
     }
     item.raycastTarget = handler || (item.image && item.image->raycastTarget) ||
                          (item.text && item.text->raycastTarget);
