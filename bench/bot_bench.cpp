@@ -10,11 +10,11 @@
 //   bot_bench --runs R        R matches a row
 //
 // The goal: a whole five-day match of four bots in under 10 s of wall time. Where the
-// time goes now (perf, four bots, 40 game s): the physics steps about 30 % (most of it
-// the monster's 12 m sensing sphere against the walls it overlaps, in every World), the
-// physics' pose sync before each query about 25 % (a pass over every collider whenever
-// anything moved), the rays of the cones, the characters' sweeps and the aim about 15 %,
-// the screen's pointer pass 6 %, the bots' own thinking 7 %.
+// time goes now (perf, four bots, 60 game s): the physics steps about a third (the
+// monster's 12 m sensing sphere against every wall it overlaps, in every World, and the
+// bounds of the moving ragdoll bones), the pose sync before queries a fifth (a pass over
+// every collider whenever anything moved), the characters' sweeps about a tenth, the
+// bots' own thinking a tenth, the screen's pointer pass and the unseen cones the rest.
 
 #include <algorithm>
 #include <chrono>
