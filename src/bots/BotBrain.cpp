@@ -155,6 +155,8 @@ void BotBrain::StopThumbs() {
 }
 
 void BotBrain::NewCharacter() {
+  hiddenSince_ = -1;
+  noHideUntil_ = -1;
   reach_.reset();
   roam_.reset();
   step_ = {};
@@ -205,17 +207,27 @@ void BotBrain::LateFrame() {
     sinceThink_ = 0;
     if (pc->hiding) {
       doing_ = Doing::Hidden;
-      // Calm for a while: out, pressing again now and then should a press not take.
-      if (now_ - lastThreat_ >= kCalmSeconds && now_ - lastPress_ >= kPressAgain) {
+      if (hiddenSince_ < 0) hiddenSince_ = now_;
+      // Calm for a while, or in long enough: out, pressing again now and then should a
+      // press not take.
+      bool calm = now_ - lastThreat_ >= kCalmSeconds;
+      bool enough = now_ - hiddenSince_ >= kMostHideSeconds;
+      if ((calm || enough) && now_ - lastPress_ >= kPressAgain) {
         Press("HideButton");
         lastPress_ = now_;
+        // Out with the monster about: running for it, not straight back in.
+        if (!calm) noHideUntil_ = now_ + kMostHideSeconds / 2;
       }
-    } else if (doing_ == Doing::Hidden) {
-      Say("comes out");
-      doing_ = Doing::Waiting;
+    } else {
+      hiddenSince_ = -1;
+      if (doing_ == Doing::Hidden) {
+        Say("comes out");
+        doing_ = Doing::Waiting;
+      }
     }
     bool busyRiding = doing_ == Doing::Riding && pc->locked;
-    if (threatened_ && !busyRiding && doing_ != Doing::Hiding && doing_ != Doing::Hidden) {
+    if (threatened_ && !busyRiding && now_ >= noHideUntil_ && doing_ != Doing::Hiding &&
+        doing_ != Doing::Hidden) {
       if (std::optional<Step> hide = HidingStep(*pc)) Begin(*hide, *pc);
     } else if (doing_ == Doing::Waiting || doing_ == Doing::Exploring) {
       Step next = Plan(*pc);

@@ -36,7 +36,10 @@ class BotBrain : public WorldSystem {
   static constexpr float kHearDistance = 6;  ///< metres: the monster's steps through walls
   static constexpr float kSeeDistance = 14;  ///< metres: the monster in plain sight
   static constexpr float kCalmSeconds = 8;   ///< nothing seen or heard this long: come out
-  static constexpr float kItemSight = 9;     ///< metres: an item this near in sight is noted
+  /// Hidden this long, it comes out even with the monster about: one waiting outside
+  /// would otherwise hold the day (and the match) for ever.
+  static constexpr float kMostHideSeconds = 45;
+  static constexpr float kItemSight = 9;  ///< metres: an item this near in sight is noted
   static constexpr float kWaypointSpacing = 3.5f;
   static constexpr float kGiveUpSeconds = 20;
   static constexpr float kHideWalk = 40;  ///< metres of walking to a hiding place at most  ///< a
@@ -121,7 +124,9 @@ class BotBrain : public WorldSystem {
   std::vector<std::pair<ObjectRef, double>> resting_;  // targets given up on, until when
   double now_ = 0;
   float sinceLook_ = 0;
-  float searchIn_ = 0;  // seconds until the next search for a character
+  float searchIn_ = 0;       // seconds until the next search for a character
+  double hiddenSince_ = -1;  // when it last went into a hiding place; -1: not hidden
+  double noHideUntil_ = -1;  // out of a hiding place with the monster about: not back in yet
   float sinceThink_ = 0;
   double lastThreat_ = -1e9;
   double lastPress_ = -1e9;  // the get-out button

@@ -107,6 +107,30 @@ TEST_F(BotMatchTest, ABotHidesWhenTheMonsterComesNearAndComesOutOnceItHasGone) {
   EXPECT_TRUE(out) << "it comes out once nothing is seen or heard for a while";
   for (int i = 0; i < 30; ++i) match.Step();
   EXPECT_TRUE(Told("Bot 1 comes out"));
+
+  // Yet not for ever: a monster waiting outside would hold the day. Out after a long
+  // wait, it runs rather than going straight back in.
+  World::Scope scope(&world);
+  monster = world.CreateObject("Monster");
+  monster->setTag("Enemy");
+  auto prowl = [&] {
+    match.Step();
+    monster->transform()->setPosition(pc->transform()->position() + Vec3(0, 0, 2.5f));
+  };
+  for (int i = 0; i < 60 * 30 && !pc->hiding; ++i) prowl();
+  ASSERT_TRUE(pc->hiding);
+  for (int i = 0; i < 30; ++i) prowl();
+  EXPECT_EQ(match.brain(0).hidings(), 2);
+  int frames = 30;
+  for (; frames < 60 * (BotBrain::kMostHideSeconds + 3) && pc->hiding; ++frames) prowl();
+  EXPECT_FALSE(pc->hiding) << "it gives up hiding with the monster still about";
+  EXPECT_GE(frames, 60 * (BotBrain::kMostHideSeconds - 1));
+  bool backIn = false;
+  for (int i = 0; i < 60 * 5; ++i) {
+    prowl();
+    backIn = backIn || match.brain(0).doing() == BotBrain::Doing::Hiding || pc->hiding;
+  }
+  EXPECT_FALSE(backIn);
 }
 
 TEST_F(BotMatchTest, FourBotsInHardModePlayTheMatchToItsEndWithinFiveDays) {
