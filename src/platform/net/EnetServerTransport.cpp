@@ -21,7 +21,7 @@ constexpr int kBusyRead = 64;
 
 /// ENet walks its whole peer table on every pass; the table it sees stays this far
 /// above the highest slot in use (ENet fills the lowest free slot first).
-constexpr size_t kSpareSlots = 128;
+constexpr size_t kSpareSlots = 64;
 
 std::string AddressOf(const ENetPeer* peer) {
   char text[64] = {};
@@ -32,12 +32,18 @@ std::string AddressOf(const ENetPeer* peer) {
 }  // namespace
 
 EnetServerTransport::Link* EnetServerTransport::Find(PeerId peer) const {
-  Hint& hint = hints_[peer & (hints_.size() - 1)];
-  if (hint.id == peer && hint.link) return hint.link;
-  auto it = peers_.find(peer);
-  if (it == peers_.end()) return nullptr;
-  hint = Hint{peer, &it->second};
-  return hint.link;
+  Link& link = links_[peer & (links_.size() - 1)];
+  if (link.id == peer && peer != 0) return &link;
+  if (displaced_.empty()) return nullptr;
+  auto it = displaced_.find(peer);
+  return it == displaced_.end() ? nullptr : &it->second;
+}
+
+void EnetServerTransport::Add(PeerId id, ENetPeer* peer) {
+  Link& link = links_[id & (links_.size() - 1)];
+  // Its holder connected a whole table of ids ago and is still here: it moves aside.
+  if (link.id != 0) displaced_.emplace(link.id, link);
+  link = Link{id, peer};
 }
 
 size_t EnetServerTransport::QueuedBytes(PeerId peer) const {
@@ -67,6 +73,7 @@ void EnetServerTransport::Queued(Link& link, Channel channel, size_t bytes) {
 
 void EnetServerTransport::SizePeerTable() {
   size_t& seen = host_->peerCount;
+  // Doubling takes a burst of connections in at once.
   if (seen < capacity_ &&
       host_->peers[seen - std::min(kSpareSlots, seen)].state != ENET_PEER_STATE_DISCONNECTED)
     seen = std::min(capacity_, seen * 2);
@@ -75,14 +82,18 @@ void EnetServerTransport::SizePeerTable() {
   lastShrink_ = NowSeconds();
   size_t top = seen;
   while (top > 0 && host_->peers[top - 1].state == ENET_PEER_STATE_DISCONNECTED) --top;
-  // Halves only when well clear of the slots in use, so it does not swing back and forth.
-  if (seen > 2 * kSpareSlots && top + 2 * kSpareSlots <= seen / 2) seen /= 2;
+  // Back to the spare slots above the top one in use, once well clear of it, so that
+  // it does not swing back and forth.
+  if (top + 2 * kSpareSlots <= seen) seen = std::max(top + kSpareSlots, 2 * kSpareSlots);
 }
 
-void EnetServerTransport::Retire(std::unordered_map<PeerId, Link>::iterator it) {
-  it->second.peer->data = nullptr;
-  if (Hint& hint = hints_[it->first & (hints_.size() - 1)]; hint.id == it->first) hint = Hint{};
-  peers_.erase(it);
+void EnetServerTransport::Retire(Link& link) {
+  link.peer->data = nullptr;
+  PeerId id = link.id;
+  if (&link == &links_[id & (links_.size() - 1)])
+    link = Link{};
+  else
+    displaced_.erase(id);
 }
 
 std::unique_ptr<EnetServerTransport> EnetServerTransport::Listen(const EnetServerOptions& options,
@@ -112,17 +123,21 @@ std::unique_ptr<EnetServerTransport> EnetServerTransport::Listen(const EnetServe
   if (enet_socket_get_address(host->socket, &bound) == 0) port = bound.port;
   auto transport = std::unique_ptr<EnetServerTransport>(new EnetServerTransport(host, port));
   transport->capacity_ = host->peerCount;
-  transport->hints_.resize(std::bit_ceil(2 * host->peerCount));
+  transport->links_.resize(std::bit_ceil(2 * host->peerCount));
   host->peerCount = std::min(host->peerCount, 2 * kSpareSlots);
   return transport;
 }
 
 EnetServerTransport::~EnetServerTransport() {
-  for (auto& [id, link] : peers_) {
+  auto let = [](Link& link) {
     link.peer->data = nullptr;
     enet_peer_disconnect_later(link.peer, 0);
-  }
-  peers_.clear();
+  };
+  for (Link& link : links_)
+    if (link.id != 0) let(link);
+  for (auto& [id, link] : displaced_) let(link);
+  links_.clear();
+  displaced_.clear();
   enet_host_flush(host_);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
   ENetEvent ev;
@@ -186,7 +201,7 @@ void EnetServerTransport::Deliver(ENetEvent& ev, TransportSink& sink) {
     case ENET_EVENT_TYPE_CONNECT: {
       PeerId id = nextPeer_++;
       ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
-      peers_[id].peer = ev.peer;
+      Add(id, ev.peer);
       sink.OnEvent(TransportEvent{TransportEvent::Type::Connected, id, {}, {}, AddressOf(ev.peer)},
                    {});
       break;
@@ -194,8 +209,8 @@ void EnetServerTransport::Deliver(ENetEvent& ev, TransportSink& sink) {
     case ENET_EVENT_TYPE_DISCONNECT: {
       PeerId id = IdOf(ev.peer);
       ev.peer->data = nullptr;
-      if (auto it = peers_.find(id); id != 0 && it != peers_.end()) {
-        Retire(it);
+      if (Link* link = Find(id)) {
+        Retire(*link);
         sink.OnEvent(TransportEvent{TransportEvent::Type::Disconnected, id, {}, {}}, {});
       }
       break;
@@ -245,11 +260,11 @@ void EnetServerTransport::SendToEach(std::span<const PeerId> peers, Channel chan
 }
 
 void EnetServerTransport::Disconnect(PeerId peer) {
-  auto it = peers_.find(peer);
-  if (it == peers_.end()) return;
-  enet_peer_disconnect_later(it->second.peer, 0);
+  Link* link = Find(peer);
+  if (!link) return;
+  enet_peer_disconnect_later(link->peer, 0);
   unflushed_ = true;
-  Retire(it);
+  Retire(*link);
 }
 
 void EnetServerTransport::Flush() {

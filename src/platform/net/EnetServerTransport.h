@@ -61,16 +61,19 @@ class EnetServerTransport final : public ServerTransport {
   void SizePeerTable();
   /// One connected peer, and what it held when last counted.
   struct Link {
+    PeerId id = 0;  ///< 0 for a free entry
     _ENetPeer* peer = nullptr;
     size_t queued = 0;
     uint64_t countedAt = ~uint64_t{0};  ///< the run of ENet `queued` was counted in
   };
   /// The connected peer of that id, or nullptr; asked for every recipient of a message.
   Link* Find(PeerId peer) const;
+  /// Takes a newly connected peer in.
+  void Add(PeerId id, _ENetPeer* peer);
   /// The message went to ENet for the peer: what it holds grows by as much.
   void Queued(Link& link, Channel channel, size_t bytes);
   /// The peer is gone: ENet lets go of its packets as it finishes with them.
-  void Retire(std::unordered_map<PeerId, Link>::iterator it);
+  void Retire(Link& link);
 
   EnetServerTransport(_ENetHost* host, uint16_t port) : host_(host), port_(port) {}
 
@@ -84,15 +87,12 @@ class EnetServerTransport final : public ServerTransport {
   uint64_t run_ = 0;
   /// Something was handed to ENet since its send pass last ran to the end.
   bool unflushed_ = false;
+  /// The connected peers, by the low bits of their id: ids are handed out in turn, so
+  /// that one lookup finds all but a peer that outlived a whole table of later ones.
   /// Mutable: a stale count is brought up to date when asked for.
-  mutable std::unordered_map<PeerId, Link> peers_;
-  /// A direct-mapped index in front of `peers_` (by the id's low bits), so that most
-  /// lookups touch one entry; the map's entries keep their address until erased.
-  struct Hint {
-    PeerId id = 0;
-    Link* link = nullptr;
-  };
-  mutable std::vector<Hint> hints_;
+  mutable std::vector<Link> links_;
+  /// Peers whose entry a later id took, by id; almost always empty.
+  mutable std::unordered_map<PeerId, Link> displaced_;
 };
 
 }  // namespace hollow::net
