@@ -3,7 +3,6 @@
 #include <enet/enet.h>
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
 
 namespace hollow::net {
@@ -31,19 +30,11 @@ std::string AddressOf(const ENetPeer* peer) {
 
 }  // namespace
 
-EnetServerTransport::Link* EnetServerTransport::Find(PeerId peer) const {
-  Link& link = links_[peer & (links_.size() - 1)];
-  if (link.id == peer && peer != 0) return &link;
-  if (displaced_.empty()) return nullptr;
-  auto it = displaced_.find(peer);
-  return it == displaced_.end() ? nullptr : &it->second;
-}
+EnetServerTransport::EnetServerTransport(ENetHost* host, uint16_t port)
+    : host_(host), port_(port), capacity_(host->peerCount), links_(host->peerCount) {}
 
-void EnetServerTransport::Add(PeerId id, ENetPeer* peer) {
-  Link& link = links_[id & (links_.size() - 1)];
-  // Its holder connected a whole table of ids ago and is still here: it moves aside.
-  if (link.id != 0) displaced_.emplace(link.id, link);
-  link = Link{id, peer};
+EnetServerTransport::Link* EnetServerTransport::Find(PeerId peer) const {
+  return links_.Find(peer);
 }
 
 size_t EnetServerTransport::QueuedBytes(PeerId peer) const {
@@ -87,13 +78,9 @@ void EnetServerTransport::SizePeerTable() {
   if (top + 2 * kSpareSlots <= seen) seen = std::max(top + kSpareSlots, 2 * kSpareSlots);
 }
 
-void EnetServerTransport::Retire(Link& link) {
-  link.peer->data = nullptr;
-  PeerId id = link.id;
-  if (&link == &links_[id & (links_.size() - 1)])
-    link = Link{};
-  else
-    displaced_.erase(id);
+void EnetServerTransport::Retire(PeerId id) {
+  if (Link* link = links_.Find(id)) link->peer->data = nullptr;
+  links_.Erase(id);
 }
 
 std::unique_ptr<EnetServerTransport> EnetServerTransport::Listen(const EnetServerOptions& options,
@@ -122,22 +109,16 @@ std::unique_ptr<EnetServerTransport> EnetServerTransport::Listen(const EnetServe
   uint16_t port = options.port;
   if (enet_socket_get_address(host->socket, &bound) == 0) port = bound.port;
   auto transport = std::unique_ptr<EnetServerTransport>(new EnetServerTransport(host, port));
-  transport->capacity_ = host->peerCount;
-  transport->links_.resize(std::bit_ceil(2 * host->peerCount));
   host->peerCount = std::min(host->peerCount, 2 * kSpareSlots);
   return transport;
 }
 
 EnetServerTransport::~EnetServerTransport() {
-  auto let = [](Link& link) {
+  links_.ForEach([](PeerId, Link& link) {
     link.peer->data = nullptr;
     enet_peer_disconnect_later(link.peer, 0);
-  };
-  for (Link& link : links_)
-    if (link.id != 0) let(link);
-  for (auto& [id, link] : displaced_) let(link);
-  links_.clear();
-  displaced_.clear();
+  });
+  links_ = PeerSlots<Link>(0);
   enet_host_flush(host_);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
   ENetEvent ev;
@@ -201,7 +182,7 @@ void EnetServerTransport::Deliver(ENetEvent& ev, TransportSink& sink) {
     case ENET_EVENT_TYPE_CONNECT: {
       PeerId id = nextPeer_++;
       ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
-      Add(id, ev.peer);
+      links_[id].peer = ev.peer;
       sink.OnEvent(TransportEvent{TransportEvent::Type::Connected, id, {}, {}, AddressOf(ev.peer)},
                    {});
       break;
@@ -209,8 +190,8 @@ void EnetServerTransport::Deliver(ENetEvent& ev, TransportSink& sink) {
     case ENET_EVENT_TYPE_DISCONNECT: {
       PeerId id = IdOf(ev.peer);
       ev.peer->data = nullptr;
-      if (Link* link = Find(id)) {
-        Retire(*link);
+      if (Find(id)) {
+        Retire(id);
         sink.OnEvent(TransportEvent{TransportEvent::Type::Disconnected, id, {}, {}}, {});
       }
       break;
@@ -264,7 +245,7 @@ void EnetServerTransport::Disconnect(PeerId peer) {
   if (!link) return;
   enet_peer_disconnect_later(link->peer, 0);
   unflushed_ = true;
-  Retire(*link);
+  Retire(peer);
 }
 
 void EnetServerTransport::Flush() {

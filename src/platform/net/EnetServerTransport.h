@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "platform/net/PeerSlots.h"
 #include "platform/net/Transport.h"
 
 struct _ENetEvent;
@@ -61,21 +61,18 @@ class EnetServerTransport final : public ServerTransport {
   void SizePeerTable();
   /// One connected peer, and what it held when last counted.
   struct Link {
-    PeerId id = 0;  ///< 0 for a free entry
     _ENetPeer* peer = nullptr;
     size_t queued = 0;
     uint64_t countedAt = ~uint64_t{0};  ///< the run of ENet `queued` was counted in
   };
   /// The connected peer of that id, or nullptr; asked for every recipient of a message.
   Link* Find(PeerId peer) const;
-  /// Takes a newly connected peer in.
-  void Add(PeerId id, _ENetPeer* peer);
   /// The message went to ENet for the peer: what it holds grows by as much.
   void Queued(Link& link, Channel channel, size_t bytes);
   /// The peer is gone: ENet lets go of its packets as it finishes with them.
-  void Retire(Link& link);
+  void Retire(PeerId id);
 
-  EnetServerTransport(_ENetHost* host, uint16_t port) : host_(host), port_(port) {}
+  EnetServerTransport(_ENetHost* host, uint16_t port);
 
   _ENetHost* host_;
   uint16_t port_;
@@ -87,12 +84,8 @@ class EnetServerTransport final : public ServerTransport {
   uint64_t run_ = 0;
   /// Something was handed to ENet since its send pass last ran to the end.
   bool unflushed_ = false;
-  /// The connected peers, by the low bits of their id: ids are handed out in turn, so
-  /// that one lookup finds all but a peer that outlived a whole table of later ones.
-  /// Mutable: a stale count is brought up to date when asked for.
-  mutable std::vector<Link> links_;
-  /// Peers whose entry a later id took, by id; almost always empty.
-  mutable std::unordered_map<PeerId, Link> displaced_;
+  /// The connected peers. Mutable: a stale count is brought up to date when asked for.
+  mutable PeerSlots<Link> links_;
 };
 
 }  // namespace hollow::net
