@@ -68,6 +68,9 @@ struct RoomService::Room {
     std::vector<int32_t> viewIds;
   };
 
+  // What a relayed message reads of its room first, in the room's first cache line.
+  std::vector<Player> players;  ///< in actor order
+  int32_t master = 0;
   std::string name;
   int32_t maxPlayers = 0;
   bool isOpen = true;
@@ -75,9 +78,7 @@ struct RoomService::Room {
   PropertyTable properties;  ///< as members see them: the password replaced by its marker
   std::string password;      ///< never leaves the service
   std::vector<std::string> lobbyKeys;
-  std::vector<Player> players;  ///< in actor order
   int32_t nextActor = 1;
-  int32_t master = 0;
   int32_t scene = kNoScene;
   std::vector<CacheEntry> cache;  ///< buffered calls and spawns in sending order
   size_t cacheBytes = 0;
@@ -272,6 +273,8 @@ void RoomService::OnReceive(PeerId peer, Channel, std::span<const uint8_t> bytes
   Peer* found = FindPeer(peer);
   if (!found) return;
   Peer& p = *found;
+  // Its room is likely out of the cache: fetched while the checks run.
+  if (p.room) __builtin_prefetch(p.room);
   const ServiceLimits& limits = config_.limits;
 
   double elapsed = now_ - p.refilledAt;
