@@ -144,6 +144,12 @@ void EnetServerTransport::Poll(int timeoutMs, std::vector<TransportEvent>& out) 
   PollEach(timeoutMs, copy);
 }
 
+bool EnetServerTransport::Readable() const {
+  enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+  return enet_socket_wait(host_->socket, &condition, 0) == 0 &&
+         (condition & ENET_SOCKET_WAIT_RECEIVE) != 0;
+}
+
 void EnetServerTransport::PollEach(int timeoutMs, TransportSink& sink) {
   ENetEvent ev;
   // What an earlier read left comes first; only then is there anything to wait for.
@@ -166,10 +172,11 @@ void EnetServerTransport::PollEach(int timeoutMs, TransportSink& sink) {
     Deliver(ev, sink);
     ++read;
     got = enet_host_check_events(host_, &ev);
-    if (got == 0 && read >= kBusyRead) {
+    if (got == 0 && (read >= kBusyRead || Readable())) {
       read = 0;
-      // A busy read: more has likely come meanwhile. Reading again sends first, so
-      // the pass that flushes the answers is the one that reads the next batch.
+      // A busy read, or more came meanwhile: reading again sends first, so the pass
+      // that flushes the answers is the one that reads the next batch, as the next
+      // poll would only have found it waiting.
       SizePeerTable();
       ++run_;
       got = enet_host_service(host_, &ev, 0);

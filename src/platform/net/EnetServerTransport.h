@@ -61,6 +61,8 @@ class EnetServerTransport final : public ServerTransport {
  private:
   /// Hands one ENet event on.
   void Deliver(_ENetEvent& ev, TransportSink& sink);
+  /// Something waits to be read on the socket.
+  bool Readable() const;
   /// Keeps the part of the peer table ENet walks near the slots in use.
   void SizePeerTable();
   /// One connected peer, and what it held when last counted.
