@@ -105,8 +105,9 @@ std::unique_ptr<EnetServerTransport> EnetServerTransport::Listen(const EnetServe
   }
   host->maximumPacketSize = options.maxPacketBytes;
   host->maximumWaitingData = options.maxWaitingBytes;
-  enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF,
-                         static_cast<int>(std::min<size_t>(options.receiveBufferBytes, 1 << 30)));
+  if (options.receiveBufferBytes > 0)
+    enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF,
+                           static_cast<int>(std::min<size_t>(options.receiveBufferBytes, 1 << 30)));
   ENetAddress bound{};
   uint16_t port = options.port;
   if (enet_socket_get_address(host->socket, &bound) == 0) port = bound.port;

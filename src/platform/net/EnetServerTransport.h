@@ -27,10 +27,11 @@ struct EnetServerOptions {
   size_t maxPacketBytes = 4 << 20;
   /// Buffer space one peer may hold with partly received packets.
   size_t maxWaitingBytes = 1 << 20;
-  /// The socket's receive buffer: what arrives while the server is busy sending waits
-  /// there, as the answers of every peer do after a held interval goes out together.
-  /// The system may give less (its own limit).
-  size_t receiveBufferBytes = 4 << 20;
+  /// The socket's receive buffer; 0 keeps ENet's. What arrives while the server is busy
+  /// sending waits there, as the answers of every peer do when a send interval lets
+  /// what it held go at once; without one, a larger buffer only makes an overloaded
+  /// server answer later. The system may give less (its own limit).
+  size_t receiveBufferBytes = 0;
 };
 
 class EnetServerTransport final : public ServerTransport {
