@@ -148,6 +148,7 @@ int RunShards(uint16_t port, int count, const std::string& publicHost,
     options.port = static_cast<uint16_t>(port + i);
     // Room above the service's limit, so the peers past it hear why they are refused.
     options.maxPeers = static_cast<size_t>(config.limits.maxPeers) + 16;
+    if (config.limits.sendInterval > 0) options.receiveBufferBytes = 4 << 20;
     std::string error;
     auto transport = hollow::net::EnetServerTransport::Listen(options, error);
     if (!transport) {
@@ -250,6 +251,7 @@ int main(int argc, char** argv) {
     options.port = port;
     // Room above the service's limit, so the peers past it hear why they are refused.
     options.maxPeers = static_cast<size_t>(config.limits.maxPeers) + 16;
+    if (config.limits.sendInterval > 0) options.receiveBufferBytes = 4 << 20;
     transport = hollow::net::EnetServerTransport::Listen(options, error);
     if (!transport) {
       std::cerr << "hollow-server: " << error << "\n";

@@ -3,7 +3,6 @@
 #include <enet/enet.h>
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
 
 namespace hollow::net {
@@ -21,7 +20,7 @@ constexpr int kBusyRead = 64;
 
 /// ENet walks its whole peer table on every pass; the table it sees stays this far
 /// above the highest slot in use (ENet fills the lowest free slot first).
-constexpr size_t kSpareSlots = 128;
+constexpr size_t kSpareSlots = 64;
 
 std::string AddressOf(const ENetPeer* peer) {
   char text[64] = {};
@@ -31,13 +30,11 @@ std::string AddressOf(const ENetPeer* peer) {
 
 }  // namespace
 
+EnetServerTransport::EnetServerTransport(ENetHost* host, uint16_t port)
+    : host_(host), port_(port), capacity_(host->peerCount), links_(host->peerCount) {}
+
 EnetServerTransport::Link* EnetServerTransport::Find(PeerId peer) const {
-  Hint& hint = hints_[peer & (hints_.size() - 1)];
-  if (hint.id == peer && hint.link) return hint.link;
-  auto it = peers_.find(peer);
-  if (it == peers_.end()) return nullptr;
-  hint = Hint{peer, &it->second};
-  return hint.link;
+  return links_.Find(peer);
 }
 
 size_t EnetServerTransport::QueuedBytes(PeerId peer) const {
@@ -67,6 +64,7 @@ void EnetServerTransport::Queued(Link& link, Channel channel, size_t bytes) {
 
 void EnetServerTransport::SizePeerTable() {
   size_t& seen = host_->peerCount;
+  // Doubling takes a burst of connections in at once.
   if (seen < capacity_ &&
       host_->peers[seen - std::min(kSpareSlots, seen)].state != ENET_PEER_STATE_DISCONNECTED)
     seen = std::min(capacity_, seen * 2);
@@ -75,14 +73,14 @@ void EnetServerTransport::SizePeerTable() {
   lastShrink_ = NowSeconds();
   size_t top = seen;
   while (top > 0 && host_->peers[top - 1].state == ENET_PEER_STATE_DISCONNECTED) --top;
-  // Halves only when well clear of the slots in use, so it does not swing back and forth.
-  if (seen > 2 * kSpareSlots && top + 2 * kSpareSlots <= seen / 2) seen /= 2;
+  // Back to the spare slots above the top one in use, once well clear of it, so that
+  // it does not swing back and forth.
+  if (top + 2 * kSpareSlots <= seen) seen = std::max(top + kSpareSlots, 2 * kSpareSlots);
 }
 
-void EnetServerTransport::Retire(std::unordered_map<PeerId, Link>::iterator it) {
-  it->second.peer->data = nullptr;
-  if (Hint& hint = hints_[it->first & (hints_.size() - 1)]; hint.id == it->first) hint = Hint{};
-  peers_.erase(it);
+void EnetServerTransport::Retire(PeerId id) {
+  if (Link* link = links_.Find(id)) link->peer->data = nullptr;
+  links_.Erase(id);
 }
 
 std::unique_ptr<EnetServerTransport> EnetServerTransport::Listen(const EnetServerOptions& options,
@@ -107,22 +105,23 @@ std::unique_ptr<EnetServerTransport> EnetServerTransport::Listen(const EnetServe
   }
   host->maximumPacketSize = options.maxPacketBytes;
   host->maximumWaitingData = options.maxWaitingBytes;
+  if (options.receiveBufferBytes > 0)
+    enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF,
+                           static_cast<int>(std::min<size_t>(options.receiveBufferBytes, 1 << 30)));
   ENetAddress bound{};
   uint16_t port = options.port;
   if (enet_socket_get_address(host->socket, &bound) == 0) port = bound.port;
   auto transport = std::unique_ptr<EnetServerTransport>(new EnetServerTransport(host, port));
-  transport->capacity_ = host->peerCount;
-  transport->hints_.resize(std::bit_ceil(2 * host->peerCount));
   host->peerCount = std::min(host->peerCount, 2 * kSpareSlots);
   return transport;
 }
 
 EnetServerTransport::~EnetServerTransport() {
-  for (auto& [id, link] : peers_) {
+  links_.ForEach([](PeerId, Link& link) {
     link.peer->data = nullptr;
     enet_peer_disconnect_later(link.peer, 0);
-  }
-  peers_.clear();
+  });
+  links_ = PeerSlots<Link>(0);
   enet_host_flush(host_);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
   ENetEvent ev;
@@ -144,6 +143,12 @@ void EnetServerTransport::Poll(int timeoutMs, std::vector<TransportEvent>& out) 
     }
   } copy(out);
   PollEach(timeoutMs, copy);
+}
+
+bool EnetServerTransport::Readable() const {
+  enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+  return enet_socket_wait(host_->socket, &condition, 0) == 0 &&
+         (condition & ENET_SOCKET_WAIT_RECEIVE) != 0;
 }
 
 void EnetServerTransport::PollEach(int timeoutMs, TransportSink& sink) {
@@ -168,10 +173,11 @@ void EnetServerTransport::PollEach(int timeoutMs, TransportSink& sink) {
     Deliver(ev, sink);
     ++read;
     got = enet_host_check_events(host_, &ev);
-    if (got == 0 && read >= kBusyRead) {
+    if (got == 0 && (read >= kBusyRead || Readable())) {
       read = 0;
-      // A busy read: more has likely come meanwhile. Reading again sends first, so
-      // the pass that flushes the answers is the one that reads the next batch.
+      // A busy read, or more came meanwhile: reading again sends first, so the pass
+      // that flushes the answers is the one that reads the next batch, as the next
+      // poll would only have found it waiting.
       SizePeerTable();
       ++run_;
       got = enet_host_service(host_, &ev, 0);
@@ -186,7 +192,7 @@ void EnetServerTransport::Deliver(ENetEvent& ev, TransportSink& sink) {
     case ENET_EVENT_TYPE_CONNECT: {
       PeerId id = nextPeer_++;
       ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
-      peers_[id].peer = ev.peer;
+      links_[id].peer = ev.peer;
       sink.OnEvent(TransportEvent{TransportEvent::Type::Connected, id, {}, {}, AddressOf(ev.peer)},
                    {});
       break;
@@ -194,8 +200,8 @@ void EnetServerTransport::Deliver(ENetEvent& ev, TransportSink& sink) {
     case ENET_EVENT_TYPE_DISCONNECT: {
       PeerId id = IdOf(ev.peer);
       ev.peer->data = nullptr;
-      if (auto it = peers_.find(id); id != 0 && it != peers_.end()) {
-        Retire(it);
+      if (Find(id)) {
+        Retire(id);
         sink.OnEvent(TransportEvent{TransportEvent::Type::Disconnected, id, {}, {}}, {});
       }
       break;
@@ -245,11 +251,11 @@ void EnetServerTransport::SendToEach(std::span<const PeerId> peers, Channel chan
 }
 
 void EnetServerTransport::Disconnect(PeerId peer) {
-  auto it = peers_.find(peer);
-  if (it == peers_.end()) return;
-  enet_peer_disconnect_later(it->second.peer, 0);
+  Link* link = Find(peer);
+  if (!link) return;
+  enet_peer_disconnect_later(link->peer, 0);
   unflushed_ = true;
-  Retire(it);
+  Retire(peer);
 }
 
 void EnetServerTransport::Flush() {

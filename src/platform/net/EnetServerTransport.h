@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "platform/net/PeerSlots.h"
 #include "platform/net/Transport.h"
 
 struct _ENetEvent;
@@ -27,6 +27,11 @@ struct EnetServerOptions {
   size_t maxPacketBytes = 4 << 20;
   /// Buffer space one peer may hold with partly received packets.
   size_t maxWaitingBytes = 1 << 20;
+  /// The socket's receive buffer; 0 keeps ENet's. What arrives while the server is busy
+  /// sending waits there, as the answers of every peer do when a send interval lets
+  /// what it held go at once; without one, a larger buffer only makes an overloaded
+  /// server answer later. The system may give less (its own limit).
+  size_t receiveBufferBytes = 0;
 };
 
 class EnetServerTransport final : public ServerTransport {
@@ -57,6 +62,8 @@ class EnetServerTransport final : public ServerTransport {
  private:
   /// Hands one ENet event on.
   void Deliver(_ENetEvent& ev, TransportSink& sink);
+  /// Something waits to be read on the socket.
+  bool Readable() const;
   /// Keeps the part of the peer table ENet walks near the slots in use.
   void SizePeerTable();
   /// One connected peer, and what it held when last counted.
@@ -70,9 +77,9 @@ class EnetServerTransport final : public ServerTransport {
   /// The message went to ENet for the peer: what it holds grows by as much.
   void Queued(Link& link, Channel channel, size_t bytes);
   /// The peer is gone: ENet lets go of its packets as it finishes with them.
-  void Retire(std::unordered_map<PeerId, Link>::iterator it);
+  void Retire(PeerId id);
 
-  EnetServerTransport(_ENetHost* host, uint16_t port) : host_(host), port_(port) {}
+  EnetServerTransport(_ENetHost* host, uint16_t port);
 
   _ENetHost* host_;
   uint16_t port_;
@@ -84,15 +91,8 @@ class EnetServerTransport final : public ServerTransport {
   uint64_t run_ = 0;
   /// Something was handed to ENet since its send pass last ran to the end.
   bool unflushed_ = false;
-  /// Mutable: a stale count is brought up to date when asked for.
-  mutable std::unordered_map<PeerId, Link> peers_;
-  /// A direct-mapped index in front of `peers_` (by the id's low bits), so that most
-  /// lookups touch one entry; the map's entries keep their address until erased.
-  struct Hint {
-    PeerId id = 0;
-    Link* link = nullptr;
-  };
-  mutable std::vector<Hint> hints_;
+  /// The connected peers. Mutable: a stale count is brought up to date when asked for.
+  mutable PeerSlots<Link> links_;
 };
 
 }  // namespace hollow::net

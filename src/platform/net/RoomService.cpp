@@ -3,6 +3,7 @@
 #include "platform/net/NetStream.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <deque>
 #include <utility>
@@ -67,6 +68,9 @@ struct RoomService::Room {
     std::vector<int32_t> viewIds;
   };
 
+  // What a relayed message reads of its room first, in the room's first cache line.
+  std::vector<Player> players;  ///< in actor order
+  int32_t master = 0;
   std::string name;
   int32_t maxPlayers = 0;
   bool isOpen = true;
@@ -74,9 +78,7 @@ struct RoomService::Room {
   PropertyTable properties;  ///< as members see them: the password replaced by its marker
   std::string password;      ///< never leaves the service
   std::vector<std::string> lobbyKeys;
-  std::vector<Player> players;  ///< in actor order
   int32_t nextActor = 1;
-  int32_t master = 0;
   int32_t scene = kNoScene;
   std::vector<CacheEntry> cache;  ///< buffered calls and spawns in sending order
   size_t cacheBytes = 0;
@@ -98,34 +100,48 @@ struct RoomService::Address {
   Backoff password;
 };
 
-struct RoomService::Peer {
+/// What a relayed message reads of its sender and of each recipient comes first, in
+/// one cache line: a busy service touches thousands of peers, each now and then.
+struct alignas(64) RoomService::Peer {
   PeerId id = kNoPeer;
-  std::string address;
   bool hello = false;
-  std::string nickname;
-  bool inLobby = false;
+  bool overflowed = false;  ///< to be let go; nothing more is sent to it
+  /// Bytes of the frames in `outbox`; frames are never empty, so 0 means none wait.
+  size_t outboxBytes = 0;
+  double sendTokens = 0;
+  double sendRefilledAt = 0;
   Room* room = nullptr;
   int32_t actor = 0;
-  double connectedAt = 0;
-  double tokens = 0;
-  double refilledAt = 0;
-  double byteTokens = 0;
   int floodDrops = 0;  ///< rate-limit drops since the bucket was last full
+  double tokens = 0;
+  double byteTokens = 0;
+  double refilledAt = 0;
+  std::string address;
+  std::string nickname;
+  bool inLobby = false;
+  bool movedHere = false;  ///< sent here by another service: its next creation stays
+  double connectedAt = 0;
   double joinTokens = 0;
   double joinRefilledAt = 0;
   Backoff password;
   /// Reliable frames the pacing holds back, in sending order.
   std::deque<std::vector<uint8_t>> outbox;
-  size_t outboxBytes = 0;
-  double sendTokens = 0;
-  double sendRefilledAt = 0;
-  bool overflowed = false;  ///< to be let go; nothing more is sent to it
-  bool movedHere = false;   ///< sent here by another service: its next creation stays
   PeerStats stats;
 };
 
 RoomService::RoomService(ServiceConfig config, ServiceOutput& output, Log* log)
-    : config_(std::move(config)), out_(output), log_(log) {}
+    : config_(std::move(config)), out_(output), log_(log) {
+  index_.resize(std::bit_ceil(2 * static_cast<size_t>(std::max(config_.limits.maxPeers, 1))));
+}
+
+RoomService::Peer* RoomService::FindPeer(PeerId peer) const {
+  Peer*& entry = index_[peer & (index_.size() - 1)];
+  if (entry && entry->id == peer) return entry;
+  auto it = peers_.find(peer);
+  if (it == peers_.end()) return nullptr;
+  entry = it->second.get();
+  return entry;
+}
 
 RoomService::~RoomService() {
   if (!directory_) return;
@@ -181,6 +197,7 @@ void RoomService::OnPeerConnected(PeerId peer, std::string_view address) {
   p->joinRefilledAt = now_;
   p->sendTokens = limits.sendBurstBytes;
   p->sendRefilledAt = now_;
+  index_[peer & (index_.size() - 1)] = p.get();
   peers_.emplace(peer, std::move(p));
   helloDue_.push_back({now_ + limits.helloTimeout, peer});
   directoryDirty_ = true;
@@ -199,6 +216,7 @@ void RoomService::Forget(PeerId peer) {
   if (it == peers_.end()) return;
   if (it->second->room) RemovePlayer(*it->second);
   if (auto a = addresses_.find(it->second->address); a != addresses_.end()) --a->second->peers;
+  if (Peer*& entry = index_[peer & (index_.size() - 1)]; entry == it->second.get()) entry = nullptr;
   peers_.erase(it);
   directoryDirty_ = true;
 }
@@ -252,9 +270,11 @@ bool RoomService::Strike(Peer& p, int& counter, const std::string& why) {
 }
 
 void RoomService::OnReceive(PeerId peer, Channel, std::span<const uint8_t> bytes) {
-  auto it = peers_.find(peer);
-  if (it == peers_.end()) return;
-  Peer& p = *it->second;
+  Peer* found = FindPeer(peer);
+  if (!found) return;
+  Peer& p = *found;
+  // Its room is likely out of the cache: fetched while the checks run.
+  if (p.room) __builtin_prefetch(p.room);
   const ServiceLimits& limits = config_.limits;
 
   double elapsed = now_ - p.refilledAt;
@@ -355,10 +375,10 @@ void RoomService::Update(double nowSeconds) {
   }
   // Only the peers whose pacing holds something back; Drain may kick none of them.
   std::erase_if(waiting_, [&](PeerId id) {
-    auto it = peers_.find(id);
-    if (it == peers_.end() || it->second->outbox.empty()) return true;
-    Drain(*it->second);
-    return it->second->outbox.empty();
+    Peer* p = FindPeer(id);
+    if (!p || p->outbox.empty()) return true;
+    Drain(*p);
+    return p->outbox.empty();
   });
   KickOverflowed();
   if (now_ - lastSweep_ >= 1) {
@@ -407,15 +427,19 @@ void RoomService::SendToRoom(const Room& room, const M& message, PeerId except) 
   SendBytesToRoom(room, ChannelFor(M::kKind), frame_, except);
 }
 
-void RoomService::Drain(Peer& p) {
+void RoomService::RefillSend(Peer& p) {
   const ServiceLimits& limits = config_.limits;
   p.sendTokens = std::min(limits.sendBurstBytes,
                           p.sendTokens + (now_ - p.sendRefilledAt) * limits.sendBytesPerSecond);
   p.sendRefilledAt = now_;
+}
+
+void RoomService::Drain(Peer& p) {
+  RefillSend(p);
   while (!p.outbox.empty() && p.sendTokens > 0) {
     const std::vector<uint8_t>& frame = p.outbox.front();
     size_t onWire = out_.QueuedBytes(p.id);
-    if (onWire > 0 && onWire + frame.size() > limits.transportWindowBytes) break;
+    if (onWire > 0 && onWire + frame.size() > config_.limits.transportWindowBytes) break;
     p.sendTokens -= static_cast<double>(frame.size());
     out_.Send(p.id, Channel::Reliable, frame);
     p.outboxBytes -= frame.size();
@@ -436,13 +460,13 @@ void RoomService::KickOverflowed() {
 }
 
 void RoomService::SendBytes(PeerId peer, Channel channel, std::span<const uint8_t> bytes) {
-  auto it = peers_.find(peer);
-  if (it == peers_.end()) {
+  Peer* p = FindPeer(peer);
+  if (!p) {
     // Refusing a connection the service never took.
     out_.Send(peer, channel, bytes);
     return;
   }
-  SendBytes(*it->second, channel, bytes);
+  SendBytes(*p, channel, bytes);
 }
 
 void RoomService::SendBytes(Peer& p, Channel channel, std::span<const uint8_t> bytes) {
@@ -468,14 +492,15 @@ void RoomService::Hold(Peer& p, Channel channel, std::span<const uint8_t> bytes)
     overflowed_.push_back(peer);
     return;
   }
-  if (p.outbox.empty()) waiting_.push_back(peer);
+  if (p.outboxBytes == 0) waiting_.push_back(peer);
   p.outbox.emplace_back(bytes.begin(), bytes.end());
   p.outboxBytes += bytes.size();
 }
 
 bool RoomService::MaySendNow(Peer& p, size_t size) {
-  if (!p.outbox.empty()) return false;
-  Drain(p);
+  // Frames already waiting go first; with none, only the bucket needs bringing up to date.
+  if (p.outboxBytes > 0) return false;
+  RefillSend(p);
   size_t onWire = out_.QueuedBytes(p.id);
   if (p.sendTokens <= 0 || (onWire > 0 && onWire + size > config_.limits.transportWindowBytes))
     return false;
@@ -485,7 +510,9 @@ bool RoomService::MaySendNow(Peer& p, size_t size) {
 
 void RoomService::SendBytesToRoom(const Room& room, Channel channel, std::span<const uint8_t> bytes,
                                   PeerId except) {
-  // The recipients whose pacing lets the frame go now share one copy of it.
+  // The recipients whose pacing lets the frame go now share one copy of it. Their
+  // states are fetched together first: each is likely out of the cache.
+  for (const auto& pl : room.players) __builtin_prefetch(pl.state);
   recipients_.clear();
   for (const auto& pl : room.players) {
     if (pl.peer == except || pl.state->overflowed) continue;

@@ -141,6 +141,8 @@ class RoomService {
 
   /// Sends what the pacing of `p` lets out now.
   void Drain(Peer& p);
+  /// Refills the pacing bucket of `p` up to now.
+  void RefillSend(Peer& p);
   /// Disconnects the peers whose queue overflowed while something was being sent.
   void KickOverflowed();
   /// A join or creation may go ahead: the rates of the connection and of its address
@@ -157,6 +159,8 @@ class RoomService {
   bool SpawnTemplateAllowed(const std::string& name) const;
   void ReturnFreedMemory();
 
+  /// The connected peer of that id, or nullptr: looked up for every message received.
+  Peer* FindPeer(PeerId peer) const;
   /// Counts a malformed or oversized message; kicks past the limit. False once kicked.
   bool Strike(Peer& p, int& counter, const std::string& why);
   void Kick(PeerId peer, DisconnectCause cause, std::string message);
@@ -193,6 +197,9 @@ class RoomService {
   double lastLobbyUpdate_ = -1e9;
   bool lobbyDirty_ = false;
   std::unordered_map<PeerId, std::unique_ptr<Peer>> peers_;
+  /// The peers by the low bits of their id, in front of `peers_`: transports hand ids
+  /// out in turn, so one entry nearly always holds the peer asked for.
+  mutable std::vector<Peer*> index_;
   std::map<std::string, std::unique_ptr<Room>, std::less<>> rooms_;
   std::unordered_map<std::string, std::unique_ptr<Address>> addresses_;
   /// When each peer's hello is due, in connection order; stale entries are skipped.

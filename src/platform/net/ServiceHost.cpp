@@ -8,7 +8,8 @@ namespace hollow::net {
 ServiceHost::ServiceHost(std::unique_ptr<ServerTransport> transport, ServiceConfig config, Log* log)
     : transport_(std::move(transport)),
       service_(std::move(config), *this, log),
-      interval_(service_.config().limits.sendInterval) {
+      interval_(service_.config().limits.sendInterval),
+      heldBytes_(static_cast<size_t>(std::max(service_.config().limits.maxPeers, 1))) {
   lastRelease_ = transport_->NowSeconds();
   service_.Update(lastRelease_);
 }
@@ -52,10 +53,12 @@ void ServiceHost::OnEvent(const TransportEvent& e, std::span<const uint8_t> byte
 
 void ServiceHost::Release() {
   for (const Held& h : heldMessages_)
-    transport_->Send(h.peer, h.channel, std::span<const uint8_t>(held_).subspan(h.offset, h.size));
+    transport_->SendToEach(std::span<const PeerId>(heldPeers_).subspan(h.firstPeer, h.peers),
+                           h.channel, std::span<const uint8_t>(held_).subspan(h.offset, h.size));
+  for (PeerId peer : heldPeers_) heldBytes_.Erase(peer);
   heldMessages_.clear();
+  heldPeers_.clear();
   held_.clear();
-  heldBytes_.clear();
 }
 
 void ServiceHost::Shutdown() {
@@ -65,13 +68,7 @@ void ServiceHost::Shutdown() {
 }
 
 void ServiceHost::Send(PeerId peer, Channel channel, std::span<const uint8_t> bytes) {
-  if (interval_ <= 0) {
-    transport_->Send(peer, channel, bytes);
-    return;
-  }
-  heldMessages_.push_back(Held{peer, channel, held_.size(), bytes.size()});
-  held_.insert(held_.end(), bytes.begin(), bytes.end());
-  heldBytes_[peer] += bytes.size();
+  SendToEach(std::span<const PeerId>(&peer, 1), channel, bytes);
 }
 
 void ServiceHost::SendToEach(std::span<const PeerId> peers, Channel channel,
@@ -80,19 +77,23 @@ void ServiceHost::SendToEach(std::span<const PeerId> peers, Channel channel,
     transport_->SendToEach(peers, channel, bytes);
     return;
   }
-  for (PeerId peer : peers) Send(peer, channel, bytes);
+  heldMessages_.push_back(
+      Held{channel, held_.size(), bytes.size(), heldPeers_.size(), peers.size()});
+  held_.insert(held_.end(), bytes.begin(), bytes.end());
+  heldPeers_.insert(heldPeers_.end(), peers.begin(), peers.end());
+  for (PeerId peer : peers) heldBytes_[peer] += bytes.size();
 }
 
 void ServiceHost::DisconnectPeer(PeerId peer, DisconnectCause) {
   // What was held for the peer (its reason, at least) goes out before the connection ends.
-  if (heldBytes_.count(peer)) Release();
+  if (heldBytes_.Find(peer)) Release();
   transport_->Disconnect(peer);
 }
 
 size_t ServiceHost::QueuedBytes(PeerId peer) const {
   size_t queued = transport_->QueuedBytes(peer);
   if (heldBytes_.empty()) return queued;
-  if (auto it = heldBytes_.find(peer); it != heldBytes_.end()) queued += it->second;
+  if (const size_t* held = heldBytes_.Find(peer)) queued += *held;
   return queued;
 }
 

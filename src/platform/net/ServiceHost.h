@@ -3,10 +3,10 @@
 
 #include <cstddef>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/Log.h"
+#include "platform/net/PeerSlots.h"
 #include "platform/net/RoomService.h"
 #include "platform/net/Transport.h"
 
@@ -39,12 +39,14 @@ class ServiceHost final : private ServiceOutput, private TransportSink {
   /// Hands what the send interval held to the transport.
   void Release();
 
-  /// A message held for the send interval, in `held_`.
+  /// A message held for the send interval: its bytes in `held_`, its recipients in
+  /// `heldPeers_`; it goes out as one packet for them all.
   struct Held {
-    PeerId peer;
     Channel channel;
     size_t offset;
     size_t size;
+    size_t firstPeer;
+    size_t peers;
   };
 
   std::unique_ptr<ServerTransport> transport_;
@@ -54,7 +56,8 @@ class ServiceHost final : private ServiceOutput, private TransportSink {
   double lastRelease_ = 0;
   std::vector<uint8_t> held_;  ///< the held messages, end to end
   std::vector<Held> heldMessages_;
-  std::unordered_map<PeerId, size_t> heldBytes_;
+  std::vector<PeerId> heldPeers_;
+  PeerSlots<size_t> heldBytes_;  ///< what is held for each peer with something held
 };
 
 }  // namespace hollow::net

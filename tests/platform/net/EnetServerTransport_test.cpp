@@ -220,5 +220,91 @@ TEST(EnetServerTransport, WhatAPeerHoldsCountsUntilThatPeerAcknowledgesIt) {
   pump(0.3, {true, true, true}, [] { return false; });
 }
 
+TEST(EnetServerTransport, APeerThatOutlivesAWholeTableOfLaterIdsStaysReachable) {
+  // Two peer slots: peers are found by the two low bits of their id, so the fifth id
+  // takes the entry of the first, which is still connected.
+  EnetServerOptions options;
+  options.host = "127.0.0.1";
+  options.maxPeers = 2;
+  std::string error;
+  auto server = EnetServerTransport::Listen(options, error);
+  ASSERT_TRUE(server) << error;
+  std::vector<TransportEvent> events;
+  std::vector<PeerId> connected;
+  std::vector<std::vector<uint8_t>> heard;  ///< by the client that stays
+  auto pump = [&](EnetClientTransport* other, auto done, double seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      events.clear();
+      server->Poll(1, events);
+      for (auto& e : events)
+        if (e.type == TransportEvent::Type::Connected) connected.push_back(e.peer);
+      server->Flush();
+      if (other) {
+        events.clear();
+        other->Poll(0, events);
+      }
+    }
+  };
+  EnetClientTransport stays("127.0.0.1", server->port());
+  ASSERT_TRUE(stays.Open());
+  auto pumpBoth = [&](EnetClientTransport* other, auto done, double seconds = 3) {
+    pump(
+        other,
+        [&] {
+          events.clear();
+          stays.Poll(0, events);
+          for (auto& e : events)
+            if (e.type == TransportEvent::Type::Received) heard.push_back(e.bytes);
+          return done();
+        },
+        seconds);
+  };
+  pumpBoth(nullptr, [&] { return connected.size() == 1; });
+  ASSERT_EQ(connected.size(), 1u);
+  const PeerId first = connected[0];
+  for (int i = 0; i < 4; ++i) {
+    EnetClientTransport comes("127.0.0.1", server->port());
+    ASSERT_TRUE(comes.Open());
+    size_t before = connected.size();
+    pumpBoth(&comes, [&] { return connected.size() > before; });
+    ASSERT_EQ(connected.size(), before + 1);
+    if (i < 3) {
+      server->Disconnect(connected.back());
+      server->Flush();
+      pumpBoth(
+          &comes, [] { return false; }, 0.2);
+      continue;
+    }
+    // The fifth id shares the first one's entry: both are reachable, each as itself.
+    ASSERT_EQ(connected.back() & 3, first & 3);
+    const uint8_t toFirst[] = {1}, toLast[] = {2, 2};
+    server->Send(first, Channel::Reliable, toFirst);
+    server->Send(connected.back(), Channel::Reliable, toLast);
+    EXPECT_EQ(server->QueuedBytes(first), 1u);
+    EXPECT_EQ(server->QueuedBytes(connected.back()), 2u);
+    server->Flush();
+    std::vector<std::vector<uint8_t>> lastHeard;
+    pumpBoth(nullptr, [&] {
+      events.clear();
+      comes.Poll(0, events);
+      for (auto& e : events)
+        if (e.type == TransportEvent::Type::Received) lastHeard.push_back(e.bytes);
+      return !heard.empty() && !lastHeard.empty();
+    });
+    EXPECT_EQ(heard, (std::vector<std::vector<uint8_t>>{{1}}));
+    EXPECT_EQ(lastHeard, (std::vector<std::vector<uint8_t>>{{2, 2}}));
+    // Once the first has gone, its id reaches no one.
+    server->Disconnect(first);
+    server->Send(first, Channel::Reliable, toFirst);
+    EXPECT_EQ(server->QueuedBytes(first), 0u);
+    EXPECT_EQ(server->QueuedBytes(connected.back()), 2u);
+    server->Disconnect(connected.back());
+    server->Flush();
+    pumpBoth(
+        &comes, [] { return false; }, 0.2);
+  }
+}
+
 }  // namespace
 }  // namespace hollow::net

@@ -634,5 +634,39 @@ TEST(RoomService, ACallGoesAsOneCopyToTheMembersThatMayTakeItAndWaitsForTheOther
   EXPECT_TRUE(out.Calls(a).empty());
 }
 
+TEST(RoomService, PeersWhoseIdsShareTheirLowBitsAreEachThemselves) {
+  // With room for two peers the service indexes ids by their two low bits: 1, 5 and 9 share
+  // an entry, and each must still be found as itself, also once another has left.
+  RecordingOutput out;
+  ServiceConfig config;
+  config.limits.maxPeers = 2;
+  RoomService service(config, out);
+  service.Update(1);
+  const PeerId a = 1, b = 5, late = 9;
+  for (PeerId p : {a, b}) {
+    service.OnPeerConnected(p);
+    Say(service, p, msg::Hello{"1.0", "p" + std::to_string(p)});
+  }
+  Say(service, a, msg::CreateRoom{"r", GameRoom(), {}});
+  Say(service, b, msg::JoinRoom{"r", "", {}});
+  Say(service, b, msg::Rpc{5, "Interact", {}, RpcTarget::All});
+  Say(service, a, msg::Rpc{5, "StopCinematic", {}, RpcTarget::All});
+  EXPECT_EQ(out.Calls(a), (std::vector<std::string>{"Interact"}));
+  EXPECT_EQ(out.Calls(b), (std::vector<std::string>{"StopCinematic"}));
+
+  service.OnPeerDisconnected(a);
+  EXPECT_EQ(service.stats(a), nullptr);
+  ASSERT_NE(service.stats(b), nullptr);
+  // What the gone peer's id sends is not taken for the one that stays.
+  Say(service, a, msg::Rpc{5, "Interact", {}, RpcTarget::All});
+  EXPECT_EQ(service.stats(b)->malformed, 0);
+  service.OnPeerConnected(late);
+  Say(service, late, msg::Hello{"1.0", "late"});
+  Say(service, late, msg::JoinRoom{"r", "", {}});
+  Say(service, b, msg::Rpc{5, "UpdateCurrentDay", {}, RpcTarget::All});
+  EXPECT_EQ(out.Calls(late), (std::vector<std::string>{"UpdateCurrentDay"}));
+  EXPECT_EQ(service.peerCount(), 2u);
+}
+
 }  // namespace
 }  // namespace hollow::net
