@@ -48,6 +48,11 @@ void Hideable::Interact(int32_t id) {
                   "; the hiding place is not used");
     return;
   }
+  if (isHiding && id != occupant_) {
+    log().Info(describe() + ": view " + std::to_string(id) + " cannot use it while view " +
+               std::to_string(occupant_) + " hides here");
+    return;
+  }
   Transform& character = *controller->transform();
   Hand* hand = controller->handInteract.get();
   bool holding = hand && hand->holding();
@@ -56,6 +61,7 @@ void Hideable::Interact(int32_t id) {
 
   if (isHiding) {
     isHiding = false;
+    occupant_ = 0;
     if (view->isMine()) {
       controller->SetState(false, State);
       if (Object* shown = hide.get(); shown && holding) shown->SetActive(true);
@@ -65,6 +71,7 @@ void Hideable::Interact(int32_t id) {
     }
   } else {
     isHiding = true;
+    occupant_ = id;
     Vec3 exit = outPosition ? outPosition->position() : transform()->position();
     MonsterSenses::PlayerHid(*world(), *controller, exit);
     if (view->isMine()) {
@@ -87,6 +94,7 @@ void Hideable::Interact(int32_t id) {
 void Hideable::ClearHiding() {
   if (!isHiding) return;
   isHiding = false;
+  occupant_ = 0;
   setCanInteract(true);
 }
 

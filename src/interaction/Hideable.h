@@ -24,6 +24,7 @@ class Hideable : public InteractBase, public InteractProperties {
 
  private:
   bool isHiding = false;  // as this client last saw it
+  int32_t occupant_ = 0;  // view id of the character inside, while isHiding
 
  public:
   int32_t State = 1;    ///< 1 a plain hiding place, 2 a bed ("Sleep" pose)
@@ -34,7 +35,9 @@ class Hideable : public InteractBase, public InteractProperties {
   ObjectRef hide;        ///< off while the hiding player holds an item
 
   /// Remote-call target "Interact": the character with view id `id` hides, or leaves
-  /// when somebody already hides here.
+  /// when it is the one hiding here. A use by anyone else while somebody hides (two
+  /// players pressing at once, before either saw the other) is logged and refused:
+  /// taken as leaving, it would turn the hider's own way out into hiding again.
   void Interact(int32_t id) override;
   /// Frees an occupied hiding place without moving anybody; a free one stays as it is.
   void ClearHiding();

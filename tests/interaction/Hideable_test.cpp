@@ -93,26 +93,37 @@ TEST(HideableTest, TheHeldItemIsHiddenWhileHidingAndShownAgainOnLeaving) {
   EXPECT_TRUE(room.hand(0)->holding());
 }
 
-// A use that arrives while somebody hides takes the leaving branch with the
-// sender's id: the place is free everywhere, and only the sender's client runs the
-// leaving steps (the hider stays inside). The next day's clearing frees a place
-// without moving anybody.
-TEST(HideableTest, AnUnguardedSecondUseFreesThePlaceAndClearingMovesNobody) {
+// Two players pressing at once, before either saw the other: the second use is refused
+// everywhere the first came first, and the hider still gets out by its own button. The
+// next day's clearing frees a place without moving anybody.
+TEST(HideableTest, ASecondUseWhileSomebodyHidesIsRefusedAndClearingMovesNobody) {
   InteractRoom room(2);
   PressInteract(room.world(1));
   room.Run(0.3f);
+  Vec3 before = room.own(0)->transform()->position();
   {
     World::Scope scope(&room.world(0));
     net::NetView* bed = room.bed(0)->PV.get();
     bed->RPC(session::rpc::Interact, net::RpcTarget::All, room.characterView(0));
   }
   room.Run(0.3f);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(room.bed(i)->hiding()) << i;
+    EXPECT_TRUE(room.world(i).log().Contains("cannot use it while view")) << i;
+  }
+  EXPECT_TRUE(room.own(1)->hiding) << "the hider stays inside";
+  EXPECT_FALSE(room.own(0)->hiding);
+  EXPECT_EQ(room.own(0)->transform()->position(), before) << "the refused one is not moved";
+  {
+    World::Scope scope(&room.world(1));
+    GetOut(room.world(1))->Click();
+  }
+  room.Run(0.3f);
+  EXPECT_FALSE(room.own(1)->hiding) << "its own way out still works";
   for (int i = 0; i < 2; ++i) EXPECT_FALSE(room.bed(i)->hiding()) << i;
-  EXPECT_TRUE(room.own(1)->hiding) << "the hider's client ran no leaving steps";
-  EXPECT_LT(math::Distance(room.own(0)->transform()->position(), kBedOut), 0.3f);
 
   {
-    World::Scope scope(&room.world(1));  // the hider, from inside, uses it again: hides
+    World::Scope scope(&room.world(1));  // in again
     room.bed(1)->PV->RPC(session::rpc::Interact, net::RpcTarget::AllBuffered,
                          room.characterView(1));
   }
