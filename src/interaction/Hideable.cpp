@@ -56,7 +56,10 @@ void Hideable::Interact(int32_t id) {
   Transform& character = *controller->transform();
   Hand* hand = controller->handInteract.get();
   bool holding = hand && hand->holding();
-  Button* getOut = button.get();
+  // The get-out button is the screen's, shared by every hiding place: only this
+  // client's own character rewires it, or another player's use of another place would
+  // take the way out from whoever hides here.
+  Button* getOut = view->isMine() ? button.get() : nullptr;
   if (getOut) getOut->onClick.RemoveAllListeners();
 
   if (isHiding) {

@@ -141,6 +141,29 @@ TEST(HideableTest, ASecondUseWhileSomebodyHidesIsRefusedAndClearingMovesNobody) 
   EXPECT_EQ(room.own(1)->transform()->position(), inside);
 }
 
+// Every hiding place shares the screen's get-out button: another player hiding
+// somewhere else, as this client hears it, must leave this hider's way out alone.
+TEST(HideableTest, AnotherPlayersUseOfAnotherPlaceLeavesTheHidersWayOut) {
+  InteractRoom room(2);
+  PressInteract(room.world(1));
+  room.Run(0.3f);
+  ASSERT_TRUE(room.own(1)->hiding);
+  {
+    World::Scope scope(&room.world(1));
+    auto* wardrobe = room.world(1).CreateObject("Wardrobe")->AddComponent<Hideable>();
+    wardrobe->button = room.bed(1)->button;
+    wardrobe->Interact(room.characterView(0));
+    EXPECT_TRUE(wardrobe->hiding());
+  }
+  EXPECT_EQ(GetOut(room.world(1))->onClick.listenerCount(), 1u);
+  {
+    World::Scope scope(&room.world(1));
+    GetOut(room.world(1))->Click();
+  }
+  room.Run(0.3f);
+  EXPECT_FALSE(room.own(1)->hiding);
+}
+
 TEST(HideableTest, AnUnknownViewIdIsLoggedAndChangesNothing) {
   InteractRoom room(1);
   World::Scope scope(&room.world(0));
