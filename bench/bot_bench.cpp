@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
   std::optional<double> seconds = 20;
   std::vector<int> counts = {1, 2, 4};
   int runs = 3;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  bool usable = argc % 2 == 1;  // options and their values come in pairs
+  for (int i = 1; usable && i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--seconds") == 0) {
       double s = std::atof(argv[i + 1]);
       seconds = s > 0 ? std::optional<double>(s) : std::nullopt;
@@ -85,11 +86,10 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--runs") == 0) {
       runs = std::max(1, std::atoi(argv[i + 1]));
     } else {
-      std::fprintf(stderr, "usage: bot_bench [--seconds S] [--bots N] [--runs R]\n");
-      return 2;
+      usable = false;
     }
   }
-  if (argc % 2 == 0) {
+  if (!usable) {
     std::fprintf(stderr, "usage: bot_bench [--seconds S] [--bots N] [--runs R]\n");
     return 2;
   }

@@ -16,6 +16,8 @@
 #include "interaction/MainDoor.h"
 #include "interaction/TakeableBase.h"
 #include "interaction/contract/ITakeable.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/NullAudioDevice.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/nav/NavMesh.h"
 #include "platform/nav/NavWorld.h"
@@ -125,6 +127,9 @@ struct BotBrain::Reach {
 };
 
 BotBrain& BotBrain::Attach(World& world, std::string name) {
+  // Nobody sees or hears a bot's World: what is only for the eye or the ear is left out.
+  world.SetDrawn(false);
+  AudioSystem::Of(world).SetDevice(std::make_unique<NullAudioDevice>(false));
   ScriptedInput* hands = world.system<ScriptedInput>();
   if (!hands) hands = &ScriptedInput::Attach(world, {});
   hands->SetOutput([](const std::string&) {});  // the thumbs print nothing of their own

@@ -48,7 +48,8 @@ class BotBrain : public WorldSystem {
   /// What the bot is about.
   enum class Doing : uint8_t { Waiting, Exploring, Taking, Using, Pouring, Riding, Hiding, Hidden };
 
-  /// Adds the brain (and the scripted thumbs it plays with) to `world`.
+  /// Adds the brain (and the scripted thumbs it plays with) to `world`, which from then
+  /// on is neither drawn nor heard.
   static BotBrain& Attach(World& world, std::string name);
 
   BotBrain(World& world, ScriptedInput& hands, std::string name);

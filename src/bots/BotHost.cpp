@@ -7,8 +7,6 @@
 
 #include "bots/BotBrain.h"
 #include "lobby/ServerConnection.h"
-#include "platform/audio/AudioSystem.h"
-#include "platform/audio/NullAudioDevice.h"
 #include "platform/engine/SceneManager.h"
 #include "session/vocabulary.h"
 #include "tools/GameRunner.h"
@@ -95,9 +93,6 @@ bool BotHost::AddBot(const std::string& password, std::string& error) {
   {
     World::Scope scope(&w);
     bot->runner = std::make_unique<GameRunner>(w, false);
-    // Nobody sees or hears a bot's World: what is only for the eye or the ear is left out.
-    w.SetDrawn(false);
-    AudioSystem::Of(w).SetDevice(std::make_unique<NullAudioDevice>(false));
     std::string name = bot->name;
     Log* owner = &world_.log();
     // Only what went wrong reaches the player's log, marked with the bot's name.

@@ -8,8 +8,6 @@
 
 #include "bots/BotBrain.h"
 #include "interaction/MainDoor.h"
-#include "platform/audio/AudioSystem.h"
-#include "platform/audio/NullAudioDevice.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/net/MemoryHub.h"
 #include "platform/net/NetClient.h"
@@ -51,9 +49,6 @@ BotMatch::BotMatch(int bots, Output output, std::optional<ServerAddress> server)
     World& w = *bot->world;
     World::Scope scope(&w);
     bot->runner = std::make_unique<GameRunner>(w, false);
-    // Nobody sees or hears a bot's World: what is only for the eye or the ear is left out.
-    w.SetDrawn(false);
-    AudioSystem::Of(w).SetDevice(std::make_unique<NullAudioDevice>(false));
     std::string name = bot->name;
     // Only what went wrong, and whose it was; the game's chatter stays in the World.
     w.log().SetSink([name](const LogEntry& e) {

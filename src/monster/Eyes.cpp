@@ -81,17 +81,21 @@ std::vector<Eyes::Reach> Eyes::PlayersWithinReach() {
   return near;
 }
 
+float Eyes::RayAngle(int k) const {
+  const float A = VisionAngle;
+  return -A / 2 + static_cast<float>(k) * A / static_cast<float>(VisionConeResolution - 1);
+}
+
 void Eyes::LookForPlayers() {
   std::vector<Reach> near = PlayersWithinReach();
   if (near.empty()) return;
   const int n = VisionConeResolution;
-  const float A = VisionAngle;
   Transform* self = transform();
   EnemyAI* ai = AI.get();
   Vec3 origin = self->position();
   Physics::QueryBurst burst;
   for (int k = 0; k < n; ++k) {
-    float a = -A / 2 + static_cast<float>(k) * A / static_cast<float>(n - 1);
+    float a = RayAngle(k);
     Vec3 direction = std::cos(a) * self->forward() + std::sin(a) * self->right();
     // Only a ray that passes through a player's ball can end on the player.
     bool passes = false;
@@ -118,7 +122,6 @@ void Eyes::DrawVisionCone() {
     LookForPlayers();
     return;
   }
-  const float A = VisionAngle;
   Transform* self = transform();
   EnemyAI* ai = AI.get();
   Mesh& mesh = VisionConeMesh;
@@ -128,7 +131,7 @@ void Eyes::DrawVisionCone() {
     // Nothing moves between the rays of one cone.
     Physics::QueryBurst burst;
     for (int k = 0; k < n; ++k) {
-      float a = -A / 2 + static_cast<float>(k) * A / static_cast<float>(n - 1);
+      float a = RayAngle(k);
       Vec3 direction = std::cos(a) * self->forward() + std::sin(a) * self->right();
       RaycastHit hit;
       float distance = VisionRange;
@@ -155,7 +158,7 @@ void Eyes::DrawVisionCone() {
     Object* strip = strips_[static_cast<size_t>(s)].get();
     if (!strip) continue;
     int k = strips == 1 ? 0 : s * (n - 1) / (strips - 1);
-    float a = -A / 2 + static_cast<float>(k) * A / static_cast<float>(n - 1);
+    float a = RayAngle(k);
     float d = distances[static_cast<size_t>(k)];
     Transform* t = strip->transform();
     t->setLocalRotation(math::AngleAxis(a * math::kRad2Deg, math::Up()));

@@ -45,6 +45,8 @@ class Eyes : public Behaviour {
   };
   /// The colliders a ray could call the player that overlap the cone's reach.
   std::vector<Reach> PlayersWithinReach();
+  /// Radians from forward of ray `k`: the rays spread evenly over the cone.
+  float RayAngle(int k) const;
   /// The cone with nothing drawn: only the rays that pass near a player, to start the chase.
   void LookForPlayers();
   std::vector<ObjectRef> strips_;

@@ -135,6 +135,18 @@ Object* FindObject(World& world, std::string_view name) {
   return nullptr;
 }
 
+// The one control of type T on the screen, found once and kept while it lives;
+// without `includeInactive`, nullptr while it is hidden.
+template <class T>
+T* Kept(World& world, Ref<T>& kept, bool includeInactive) {
+  T* control = kept.get();
+  if (!control || control->destroying()) {
+    control = world.FindObjectOfType<T>(true);
+    kept = control;
+  }
+  return control && (includeInactive || control->isActiveAndEnabled()) ? control : nullptr;
+}
+
 const char* const kVerbs = "key, click, look, joystick, print, place, aim, type, log or walkto";
 
 }  // namespace
@@ -678,21 +690,11 @@ void ScriptedInput::DragLook(float inches) {
 }
 
 FixedTouchField* ScriptedInput::LookArea(bool includeInactive) {
-  FixedTouchField* field = lookArea_.get();
-  if (!field || field->destroying()) {
-    field = world_.FindObjectOfType<FixedTouchField>(true);
-    lookArea_ = field;
-  }
-  return field && (includeInactive || field->isActiveAndEnabled()) ? field : nullptr;
+  return Kept(world_, lookArea_, includeInactive);
 }
 
 Joystick* ScriptedInput::Stick(bool includeInactive) {
-  Joystick* stick = stickControl_.get();
-  if (!stick || stick->destroying()) {
-    stick = world_.FindObjectOfType<Joystick>(true);
-    stickControl_ = stick;
-  }
-  return stick && (includeInactive || stick->isActiveAndEnabled()) ? stick : nullptr;
+  return Kept(world_, stickControl_, includeInactive);
 }
 
 void ScriptedInput::HoldStick() {
