@@ -35,6 +35,7 @@ namespace {
 
 constexpr float kLookEvery = 0.2f;    // seconds between looks round
 constexpr float kThinkEvery = 0.25f;  // seconds between choices of what to do
+constexpr double kListEvery = 1;      // seconds between listings of the scene's things
 constexpr float kPressWait = 0.6f;    // seconds for a use to show
 constexpr int kPresses = 2;           // presses from one stand before trying another
 // Walls, floors and furniture (0) and the hinged doors (11) block the view.
@@ -42,9 +43,8 @@ constexpr int32_t kSightMask = (1 << 0) | (1 << 11);
 constexpr float kStuckSeconds = 0.75f;
 constexpr float kStuckDistance = 0.15f;
 constexpr float kUseSeconds = 2;
-constexpr float kCrouchSeconds = 4;
-constexpr double kPressAgain = 2;  // seconds before a screen button is pressed again  // crouched
-                                   // and moving this long: stand up
+constexpr float kCrouchSeconds = 4;  // crouched and moving this long: stand up
+constexpr double kPressAgain = 2;    // seconds before a screen button is pressed again
 constexpr float kStandRadii[] = {0.8f, 1.15f, 1.5f};
 constexpr int kStandAngles = 8;
 constexpr double kReachLimit = 15;   // seconds of walking to one stand
@@ -57,6 +57,26 @@ float Flat(Vec3 a, Vec3 b) {
 
 ITakeable* ItemOf(Object* o) {
   return o && !o->destroying() ? ITakeable::On(o) : nullptr;
+}
+
+// The listed one while it lives and is active, as a fresh search would find it.
+template <class T>
+T* Live(const Ref<T>& ref) {
+  T* c = ref.get();
+  return c && !c->destroying() && c->object()->activeInHierarchy() ? c : nullptr;
+}
+
+template <class T>
+std::vector<T*> Live(const std::vector<Ref<T>>& refs) {
+  std::vector<T*> out;
+  for (const Ref<T>& ref : refs)
+    if (T* c = Live(ref)) out.push_back(c);
+  return out;
+}
+
+template <class T>
+std::vector<Ref<T>> RefsOf(const std::vector<T*>& found) {
+  return std::vector<Ref<T>>(found.begin(), found.end());
 }
 
 bool Shown(const ObjectRef& ref) {
@@ -160,6 +180,8 @@ void BotBrain::StopThumbs() {
 }
 
 void BotBrain::NewCharacter() {
+  look_ = nullptr;
+  listedAt_ = -1e9;
   hiddenSince_ = -1;
   noHideUntil_ = -1;
   reach_.reset();
@@ -244,6 +266,24 @@ void BotBrain::LateFrame() {
 
 // ---- what it sees and hears
 
+const BotBrain::Things& BotBrain::Scene() const {
+  if (now_ - listedAt_ < kListEvery && now_ >= listedAt_) return things_;
+  listedAt_ = now_;
+  things_.door = world_.FindObjectOfType<MainDoor>();
+  things_.bike = world_.FindObjectOfType<Bike>();
+  things_.items = RefsOf(world_.FindObjectsOfType<TakeableBase>());
+  things_.usables = RefsOf(world_.FindObjectsOfType<Interactable>());
+  things_.places = RefsOf(world_.FindObjectsOfType<Hideable>());
+  things_.drums = RefsOf(world_.FindObjectsOfType<FuelTank>());
+  return things_;
+}
+
+CameraLook* BotBrain::Look(PlayerController& pc) const {
+  // Kept for the character's life: NewCharacter forgets it.
+  if (!look_.get()) look_ = ScriptedInput::LookOf(pc);
+  return look_.get();
+}
+
 bool BotBrain::InSight(Vec3 eye, Object& o, float distance) const {
   Vec3 centre = ScriptedInput::CentreOf(o);
   Vec3 d = centre - eye;
@@ -254,7 +294,7 @@ bool BotBrain::InSight(Vec3 eye, Object& o, float distance) const {
 }
 
 void BotBrain::Perceive(PlayerController& pc) {
-  CameraLook* look = ScriptedInput::LookOf(pc);
+  CameraLook* look = Look(pc);
   Vec3 eye = look ? look->transform()->position() : pc.transform()->position() + Vec3(0, 1.6f, 0);
   NoteItems(eye);
   threatened_ = false;
@@ -278,7 +318,7 @@ void BotBrain::Perceive(PlayerController& pc) {
 
 void BotBrain::NoteItems(Vec3 eye) {
   std::erase_if(seenItems_, [](const ObjectRef& r) { return !ItemOf(r.get()); });
-  for (TakeableBase* item : world_.FindObjectsOfType<TakeableBase>()) {
+  for (TakeableBase* item : Live(Scene().items)) {
     Object* o = item->object();
     if (item->carried() || !ItemOf(o)) continue;
     bool known = std::any_of(seenItems_.begin(), seenItems_.end(),
@@ -319,10 +359,10 @@ bool BotBrain::Resting(Object* target) const {
 // ---- what to do next
 
 std::vector<BotBrain::Step> BotBrain::DoorSteps() const {
-  auto* door = world_.FindObjectOfType<MainDoor>();
+  auto* door = Live(Scene().door);
   if (!door || door->opening()) return {};
   std::vector<Step> pieces, rest;
-  for (Interactable* usable : world_.FindObjectsOfType<Interactable>()) {
+  for (Interactable* usable : Live(Scene().usables)) {
     std::string call = DoorCallOf(*usable);
     if (call.empty()) continue;
     Object* o = usable->object();
@@ -346,7 +386,7 @@ std::vector<BotBrain::Step> BotBrain::DoorSteps() const {
 }
 
 std::vector<BotBrain::Step> BotBrain::BikeSteps() const {
-  auto* bike = world_.FindObjectOfType<Bike>();
+  auto* bike = Live(Scene().bike);
   if (!bike || bike->driving()) return {};
   std::vector<Step> steps;
   for (const Ref<Interactable>& part : bike->bikeParts)
@@ -355,7 +395,7 @@ std::vector<BotBrain::Step> BotBrain::BikeSteps() const {
                        "mended " + p->object()->name() + " with the " + p->ClassName()});
   Fuel* tank = bike->_fuel.get();
   if (tank && !tank->isFull) {
-    for (FuelTank* drum : world_.FindObjectsOfType<FuelTank>())
+    for (FuelTank* drum : Live(Scene().drums))
       if (drum->currentFuel.get() == tank) {
         steps.push_back({Doing::Pouring, ObjectRef(drum->object()), "", "filled the bike's tank"});
         break;
@@ -394,7 +434,7 @@ std::optional<BotBrain::Step> BotBrain::HidingStep(PlayerController& pc) const {
   Vec3 feet = ScriptedInput::Feet(pc);
   Hideable* best = nullptr;
   float bestLength = kHideWalk;
-  for (Hideable* place : world_.FindObjectsOfType<Hideable>()) {
+  for (Hideable* place : Live(Scene().places)) {
     if (!place->CanInteract() || place->hiding() || Resting(place->object())) continue;
     Vec3 at = place->transform()->position();
     // Not past the monster, and the way there as it is walked, stairs and all.
@@ -425,13 +465,13 @@ bool BotBrain::Done(const Step& step, PlayerController& pc) const {
       IInteractable* usable = target ? IInteractable::On(target) : nullptr;
       if (!usable) return true;
       if (DoorCallOf(*usable) == "OpenDoor") {
-        auto* door = world_.FindObjectOfType<MainDoor>();
+        auto* door = Live(Scene().door);
         return !door || door->opening();
       }
       return !usable->CanInteract();
     }
     case Doing::Pouring: {
-      auto* bike = world_.FindObjectOfType<Bike>();
+      auto* bike = Live(Scene().bike);
       return !bike || !bike->_fuel || bike->_fuel->isFull;
     }
     case Doing::Riding:
@@ -568,7 +608,7 @@ void BotBrain::ActReach(PlayerController& pc, float dt) {
   }
   r.elapsed += dt;
   if (r.next >= r.stands.size() || r.elapsed > kReachSeconds) return giveUp();
-  CameraLook* look = ScriptedInput::LookOf(pc);
+  CameraLook* look = Look(pc);
   auto* driver = pc.GetComponent<InteractMain>();
   if (!look || !driver) return giveUp();
   Vec3 centre = ScriptedInput::CentreOf(*target);
@@ -638,7 +678,7 @@ void BotBrain::ActReach(PlayerController& pc, float dt) {
 
 void BotBrain::Ride(PlayerController& pc) {
   (void)pc;
-  auto* bike = world_.FindObjectOfType<Bike>();
+  auto* bike = Live(Scene().bike);
   if (!bike) return;
   if (Text* error = bike->errorText.get(); error && error->object()->activeInHierarchy()) {
     // Something is missing after all: off again, and the bike rests a while.
@@ -659,7 +699,7 @@ void BotBrain::Ride(PlayerController& pc) {
 }
 
 bool BotBrain::AimRests(PlayerController& pc, Object& target) const {
-  CameraLook* look = ScriptedInput::LookOf(pc);
+  CameraLook* look = Look(pc);
   auto* driver = pc.GetComponent<InteractMain>();
   if (!look || !driver) return false;
   Transform* eye = look->transform();
@@ -678,7 +718,7 @@ void BotBrain::Walk(PlayerController& pc, WalkTo& walk, float dt) {
   // Held up by something the way does not know (a chair): a step back and aside.
   stick.value = now_ < sidestepUntil_ ? sidestep_ : controls.stick;
   hands_.RunNow(stick);
-  CameraLook* look = ScriptedInput::LookOf(pc);
+  CameraLook* look = Look(pc);
   // The look area turns the body by inches * sensitivity * frame time, a frame later.
   if (look && look->Sensivity > 0 && dt > 0 && controls.turn != 0) {
     ScriptedCommand drag;
@@ -691,7 +731,7 @@ void BotBrain::Walk(PlayerController& pc, WalkTo& walk, float dt) {
 
 void BotBrain::OpenWhatHoldsUp(PlayerController& pc, Vec3 feet, float dt) {
   auto* driver = pc.GetComponent<InteractMain>();
-  CameraLook* look = ScriptedInput::LookOf(pc);
+  CameraLook* look = Look(pc);
   if (!driver || !look) return;
   if (aimedToOpen_) {
     aimedToOpen_ = false;

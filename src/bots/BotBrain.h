@@ -25,10 +25,16 @@
 
 namespace hollow {
 
+class Bike;
 class CameraLook;
+class FuelTank;
+class Hideable;
+class Interactable;
+class MainDoor;
 class NavMesh;
 class PlayerController;
 class ScriptedInput;
+class TakeableBase;
 
 class BotBrain : public WorldSystem {
  public:
@@ -41,9 +47,9 @@ class BotBrain : public WorldSystem {
   static constexpr float kMostHideSeconds = 45;
   static constexpr float kItemSight = 9;  ///< metres: an item this near in sight is noted
   static constexpr float kWaypointSpacing = 3.5f;
+  /// A target that cannot be reached rests this long.
   static constexpr float kGiveUpSeconds = 20;
-  static constexpr float kHideWalk = 40;  ///< metres of walking to a hiding place at most  ///< a
-                                          ///< target that cannot be reached rests this long
+  static constexpr float kHideWalk = 40;  ///< metres of walking to a hiding place at most
 
   /// What the bot is about.
   enum class Doing : uint8_t { Waiting, Exploring, Taking, Using, Pouring, Riding, Hiding, Hidden };
@@ -80,6 +86,20 @@ class BotBrain : public WorldSystem {
     std::string item;  // the item to hold while using it; empty: a free hand will do
     std::string what;  // said when it is done
   };
+
+  /// What of the escapes and hiding places the scene holds, as a player knows them.
+  struct Things {
+    Ref<MainDoor> door;
+    Ref<Bike> bike;
+    std::vector<Ref<TakeableBase>> items;
+    std::vector<Ref<Interactable>> usables;
+    std::vector<Ref<Hideable>> places;
+    std::vector<Ref<FuelTank>> drums;
+  };
+  /// The scene's things, listed again every second: a walk over the whole scene per
+  /// look or choice would cost more than the rest of the bot.
+  const Things& Scene() const;
+  CameraLook* Look(PlayerController& pc) const;
 
   void Perceive(PlayerController& pc);
   void NoteItems(Vec3 eye);
@@ -121,6 +141,9 @@ class BotBrain : public WorldSystem {
   size_t roamTarget_ = 0;
   std::vector<Vec3> waypoints_;  // spots spread over the walkable floor
   std::vector<bool> visited_;
+  mutable Things things_;
+  mutable double listedAt_ = -1e9;                     // when things_ was listed
+  mutable Ref<CameraLook> look_;                       // the character's camera
   std::vector<ObjectRef> seenItems_;                   // items noted lying somewhere
   std::vector<std::pair<ObjectRef, double>> resting_;  // targets given up on, until when
   double now_ = 0;
