@@ -27,8 +27,17 @@
 
 namespace hollow {
 
+class Behaviour;
 class Component;
 class SceneEvent;
+
+/// A behaviour's per-frame calls, as bits of TypeInfo::frameCalls.
+enum FrameCall : uint8_t {
+  kFixedUpdateCall = 1,
+  kUpdateCall = 2,
+  kLateUpdateCall = 4,
+  kEveryFrameCall = 7,
+};
 class TypeInfo;
 
 struct FieldInfo {
@@ -69,6 +78,9 @@ class TypeInfo {
   /// A new component of this type; nullptr for abstract types.
   std::unique_ptr<Component> Create() const;
   bool creatable() const { return static_cast<bool>(create_); }
+  /// Which per-frame calls of Behaviour the class or a base between overrides (bits of
+  /// FrameCall): the World skips the others, which do nothing.
+  uint8_t frameCalls() const { return frameCalls_; }
 
   /// Field or operation by exact name, this type's first, then its bases'.
   const FieldInfo* FindField(std::string_view name) const;
@@ -88,6 +100,7 @@ class TypeInfo {
   std::string name_;
   const TypeInfo* base_;
   std::function<std::unique_ptr<Component>()> create_;
+  uint8_t frameCalls_ = 0;
   std::vector<FieldInfo> fields_;
   std::vector<OperationInfo> operations_;
 };
@@ -167,12 +180,28 @@ class TypeBuilder {
     if constexpr (!std::is_abstract_v<C> && std::is_default_constructible_v<C>)
       create = [] { return std::unique_ptr<Component>(new C()); };
     TypeInfo info(name, base, std::move(create));
+    info.frameCalls_ = FrameCalls();
     TypeBuilder b(info);
     describe(b);
     return info;
   }
 
  private:
+  // A call that C does not override is still Behaviour's own, empty one. Named through
+  // C, which makes this builder a friend, so protected overrides count too.
+  static uint8_t FrameCalls() {
+    uint8_t calls = 0;
+    if constexpr (requires { &C::FixedUpdate; })
+      if (!std::is_same_v<decltype(&C::FixedUpdate), void (Behaviour::*)()>)
+        calls |= kFixedUpdateCall;
+    if constexpr (requires { &C::Update; })
+      if (!std::is_same_v<decltype(&C::Update), void (Behaviour::*)()>) calls |= kUpdateCall;
+    if constexpr (requires { &C::LateUpdate; })
+      if (!std::is_same_v<decltype(&C::LateUpdate), void (Behaviour::*)()>)
+        calls |= kLateUpdateCall;
+    return calls;
+  }
+
   template <class R, class B, class... A>
   void Add(const char* name, R (B::*fn)(A...), bool remote) {
     OperationInfo op;
@@ -200,6 +229,9 @@ class TypeBuilder {
 
 /// Inside a component class: declares its reflection. Base is the class it derives from.
 #define HOLLOW_COMPONENT(Class, Base)               \
+  template <class>                                  \
+  friend class ::hollow::TypeBuilder;               \
+                                                    \
  public:                                            \
   using Super = Base;                               \
   static const ::hollow::TypeInfo& StaticType();    \

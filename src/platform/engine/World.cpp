@@ -208,6 +208,7 @@ void World::Register(Component* component, Object* owner) {
   if (auto* b = dynamic_cast<Behaviour*>(component)) {
     behaviourIndex_[b] = behaviours_.size();
     behaviours_.push_back(b);
+    frameCalls_.push_back(b->Type().frameCalls());
   }
 }
 
@@ -220,6 +221,7 @@ void World::Unregister(Component* component) {
     auto it = behaviourIndex_.find(b);
     if (it != behaviourIndex_.end()) {
       behaviours_[it->second] = nullptr;
+      frameCalls_[it->second] = 0;
       behaviourIndex_.erase(it);
       ++goneBehaviours_;
     }
@@ -525,6 +527,7 @@ void World::Step(float realSeconds) {
       time_.time = time_.fixedTime;
       size_t n = behaviours_.size();
       for (size_t i = 0; i < n; ++i) {
+        if (!(frameCalls_[i] & kFixedUpdateCall)) continue;
         Behaviour* b = behaviours_[i];
         if (b && b->activeAndEnabled_ && b->started_) b->FixedUpdate();
       }
@@ -539,6 +542,7 @@ void World::Step(float realSeconds) {
   RunStarts();
   size_t n = behaviours_.size();
   for (size_t i = 0; i < n; ++i) {
+    if (!(frameCalls_[i] & kUpdateCall)) continue;
     Behaviour* b = behaviours_[i];
     if (b && b->activeAndEnabled_ && b->started_) b->Update();
   }
@@ -547,6 +551,7 @@ void World::Step(float realSeconds) {
   RunInvokes();
   n = behaviours_.size();
   for (size_t i = 0; i < n; ++i) {
+    if (!(frameCalls_[i] & kLateUpdateCall)) continue;
     Behaviour* b = behaviours_[i];
     if (b && b->activeAndEnabled_ && b->started_) b->LateUpdate();
   }
@@ -602,9 +607,16 @@ void World::EndOfFrame() {
       if (Object* obj = o.get()) DestroyNow(obj);
   }
   if (goneBehaviours_ > 0) {
-    behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr),
-                      behaviours_.end());
-    for (size_t i = 0; i < behaviours_.size(); ++i) behaviourIndex_[behaviours_[i]] = i;
+    size_t kept = 0;
+    for (size_t i = 0; i < behaviours_.size(); ++i) {
+      if (!behaviours_[i]) continue;
+      behaviours_[kept] = behaviours_[i];
+      frameCalls_[kept] = frameCalls_[i];
+      behaviourIndex_[behaviours_[kept]] = kept;
+      ++kept;
+    }
+    behaviours_.resize(kept);
+    frameCalls_.resize(kept);
     goneBehaviours_ = 0;
   }
   scenes_->EndOfFrame();

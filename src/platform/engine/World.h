@@ -286,6 +286,9 @@ class World {
   std::vector<Transform*> roots_;
 
   std::vector<Behaviour*> behaviours_;  // creation order; nullptr once gone
+  // Side by side with behaviours_: which per-frame calls each overrides (FrameCall bits),
+  // so that the frame's passes touch only those that do something.
+  std::vector<uint8_t> frameCalls_;
   std::unordered_map<const Behaviour*, size_t> behaviourIndex_;
   size_t goneBehaviours_ = 0;
   std::vector<Ref<Behaviour>> startQueue_;

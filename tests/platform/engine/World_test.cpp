@@ -29,6 +29,47 @@ TEST_F(WorldTest, LifecycleRunsInFrameOrder) {
                           "B:Update", "A:LateUpdate", "B:LateUpdate"}));
 }
 
+// Behaviours that override only some of the per-frame calls.
+class LateOnly : public Behaviour {
+  HOLLOW_COMPONENT(LateOnly, Behaviour)
+
+ public:
+  void LateUpdate() override { TraceOf(*world()).push_back(object()->name() + ":LateUpdate"); }
+};
+
+class FixedAndLate : public LateOnly {
+  HOLLOW_COMPONENT(FixedAndLate, LateOnly)
+
+ protected:
+  void FixedUpdate() override { TraceOf(*world()).push_back(object()->name() + ":FixedUpdate"); }
+};
+
+HOLLOW_TYPE(LateOnly) {}
+HOLLOW_TYPE(FixedAndLate) {}
+
+TEST_F(WorldTest, FrameCallsReachWhatEachBehaviourOverrides) {
+  EXPECT_EQ(Behaviour::StaticType().frameCalls(), 0);
+  EXPECT_EQ(LateOnly::StaticType().frameCalls(), kLateUpdateCall);
+  EXPECT_EQ(FixedAndLate::StaticType().frameCalls(), kFixedUpdateCall | kLateUpdateCall);
+  EXPECT_EQ(Recorder::StaticType().frameCalls(), kEveryFrameCall);
+
+  Recorder* gone = Make("Gone");
+  world.CreateObject("L")->AddComponent<LateOnly>();
+  world.CreateObject("F")->AddComponent<FixedAndLate>();
+  Make("R");
+  Frame();
+  // The one that goes leaves a hole that is closed at the end of the frame: the calls
+  // stay with their behaviours.
+  world.Destroy(gone->object());
+  Frame();
+  trace.clear();
+  world.CreateObject("L2")->AddComponent<LateOnly>();
+  trace.clear();
+  Frame();
+  EXPECT_EQ(trace, (Lines{"F:FixedUpdate", "R:FixedUpdate", "R:Update", "L:LateUpdate",
+                          "F:LateUpdate", "R:LateUpdate", "L2:LateUpdate"}));
+}
+
 TEST_F(WorldTest, ObjectCreatedDuringUpdateStartsNextFrame) {
   Recorder* a = Make("A");
   a->traceFrames = false;
