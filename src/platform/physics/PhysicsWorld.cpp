@@ -19,6 +19,7 @@
 
 #include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+#include <LinearMath/btPoolAllocator.h>
 
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/CharacterJoint.h"
@@ -201,10 +202,84 @@ class PairFilter : public btOverlapFilterCallback {
 
 // Layers are checked every step, not only when Bullet pairs two objects, so that a
 // layer change or a matrix change takes effect at once.
+// A trigger sphere against a box whose pose and shapes are as at its last test: whether
+// they touch cannot change before the sphere's centre has moved further than the
+// sphere's surface then was from the box (distance to a box changes no faster than the
+// point moves). A big sensing sphere, moved every step, meets many walls deep inside
+// or far outside it; those keep their last manifold untouched until then. A manifold
+// emptied meanwhile (a pair while its layers were ignored) is tested again.
+class StillBoxSphere : public btSphereBoxCollisionAlgorithm {
+ public:
+  StillBoxSphere(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* a,
+                 const btCollisionObjectWrapper* b, bool swapped)
+      : btSphereBoxCollisionAlgorithm(nullptr, ci, a, b, swapped), swapped_(swapped) {}
+
+  void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
+                        const btDispatcherInfo& info, btManifoldResult* result) override {
+    const btCollisionObjectWrapper* sphereSide = swapped_ ? b : a;
+    const btCollisionObjectWrapper* boxSide = swapped_ ? a : b;
+    auto* sphere = static_cast<const btSphereShape*>(sphereSide->getCollisionShape());
+    auto* box = static_cast<const btBoxShape*>(boxSide->getCollisionShape());
+    btVector3 centre = sphereSide->getWorldTransform().getOrigin();
+    const btTransform& boxPose = boxSide->getWorldTransform();
+    if (manifold_ && manifold_->getNumContacts() == contacts_ && sphere == sphere_ && box == box_ &&
+        sphere->getRadius() == radius_ && boxPose == boxPose_ &&
+        std::fabs(gap_) > (centre - centre_).length() + kSlack)
+      return;
+    btSphereBoxCollisionAlgorithm::processCollision(a, b, info, result);
+    manifold_ = result->getPersistentManifold();
+    contacts_ = manifold_ ? manifold_->getNumContacts() : -1;
+    sphere_ = sphere;
+    box_ = box;
+    radius_ = sphere->getRadius();
+    boxPose_ = boxPose;
+    centre_ = centre;
+    gap_ = Gap(boxPose.invXform(centre), box->getHalfExtentsWithoutMargin(),
+               radius_ + box->getMargin());
+  }
+
+  // Signed distance from a sphere round `p` (box space) to the box, as Bullet measures it:
+  // the box without its margin, the margin added to the radius.
+  static btScalar Gap(const btVector3& p, const btVector3& half, btScalar radius) {
+    btVector3 outside(std::max(std::fabs(p.x()) - half.x(), btScalar(0)),
+                      std::max(std::fabs(p.y()) - half.y(), btScalar(0)),
+                      std::max(std::fabs(p.z()) - half.z(), btScalar(0)));
+    if (outside.length2() > 0) return outside.length() - radius;
+    btScalar inside = std::min(
+        {half.x() - std::fabs(p.x()), half.y() - std::fabs(p.y()), half.z() - std::fabs(p.z())});
+    return -inside - radius;
+  }
+
+  struct CreateFunc : btCollisionAlgorithmCreateFunc {
+    btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                   const btCollisionObjectWrapper* a,
+                                                   const btCollisionObjectWrapper* b) override {
+      void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(StillBoxSphere));
+      return new (mem) StillBoxSphere(ci, a, b, m_swapped);
+    }
+  };
+
+ private:
+  static constexpr btScalar kSlack = 0.01f;  // for the rounding of either distance
+  bool swapped_;
+  const btPersistentManifold* manifold_ = nullptr;  // known once tested
+  int contacts_ = -1;                               // in it after the test
+  const btSphereShape* sphere_ = nullptr;
+  const btBoxShape* box_ = nullptr;
+  btScalar radius_ = 0;
+  btTransform boxPose_;
+  btVector3 centre_;
+  btScalar gap_ = 0;  // at the last test; <= 0 touching
+};
+
 class LayerDispatcher : public btCollisionDispatcher {
  public:
-  LayerDispatcher(btCollisionConfiguration* config, const uint32_t* matrix)
-      : btCollisionDispatcher(config), matrix_(matrix) {}
+  LayerDispatcher(btDefaultCollisionConfiguration* config, const uint32_t* matrix)
+      : btCollisionDispatcher(config),
+        matrix_(matrix),
+        // Bullet's pool hands out blocks of one size; a bigger algorithm would overrun it.
+        stillFits_(config->getCollisionAlgorithmPool()->getElementSize() >=
+                   static_cast<int>(sizeof(StillBoxSphere))) {}
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
     return btCollisionDispatcher::needsCollision(a, b) &&
            LayersCollide(matrix_, ProxyOf(a), ProxyOf(b));
@@ -212,7 +287,7 @@ class LayerDispatcher : public btCollisionDispatcher {
 
   // Bullet leaves spheres against boxes to its general convex test. A trigger only needs
   // to know whether they touch, and a big sensing sphere meets many walls every step:
-  // there the direct sphere and box test does.
+  // there the direct sphere and box test does, skipped while it cannot change.
   btCollisionAlgorithm* findAlgorithm(const btCollisionObjectWrapper* a,
                                       const btCollisionObjectWrapper* b,
                                       btPersistentManifold* shared,
@@ -224,20 +299,26 @@ class LayerDispatcher : public btCollisionDispatcher {
       btCollisionAlgorithmConstructionInfo info(this, 0);
       info.m_manifold = shared;
       if (sa == SPHERE_SHAPE_PROXYTYPE && sb == BOX_SHAPE_PROXYTYPE)
-        return sphereBox_.CreateCollisionAlgorithm(info, a, b);
+        return stillFits_ ? stillSphereBox_.CreateCollisionAlgorithm(info, a, b)
+                          : sphereBox_.CreateCollisionAlgorithm(info, a, b);
       if (sa == BOX_SHAPE_PROXYTYPE && sb == SPHERE_SHAPE_PROXYTYPE)
-        return boxSphere_.CreateCollisionAlgorithm(info, a, b);
+        return stillFits_ ? stillBoxSphere_.CreateCollisionAlgorithm(info, a, b)
+                          : boxSphere_.CreateCollisionAlgorithm(info, a, b);
     }
     return btCollisionDispatcher::findAlgorithm(a, b, shared, type);
   }
 
  private:
-  struct Swapped : btSphereBoxCollisionAlgorithm::CreateFunc {
-    Swapped() { m_swapped = true; }
+  template <class Func>
+  struct Swapped : Func {
+    Swapped() { this->m_swapped = true; }
   };
   const uint32_t* matrix_;
+  bool stillFits_;
   btSphereBoxCollisionAlgorithm::CreateFunc sphereBox_;
-  Swapped boxSphere_;
+  Swapped<btSphereBoxCollisionAlgorithm::CreateFunc> boxSphere_;
+  StillBoxSphere::CreateFunc stillSphereBox_;
+  Swapped<StillBoxSphere::CreateFunc> stillBoxSphere_;
 };
 
 }  // namespace

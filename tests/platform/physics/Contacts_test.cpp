@@ -1,3 +1,5 @@
+#include <set>
+
 #include "PhysicsFixture.h"
 
 namespace hollow::test {
@@ -161,6 +163,77 @@ TEST_F(ContactTest, ASensingSphereMeetsAndLeavesStaticBoxesWhereTheirSurfacesTou
     EXPECT_NEAR(enteredAt, -p.touch, 0.25f);
     EXPECT_NEAR(leftAt, p.touch, 0.25f);
   }
+}
+
+TEST_F(ContactTest, ABigSensingSphereAmongManyWallsAgreesWithTheirDistancesEveryStep) {
+  // Walls of a building around a 12 m sphere that walks, turns back, jumps and stands:
+  // after every step the walls it reports inside are those its surface reaches.
+  struct Wall {
+    BoxCollider* box;
+    Vec3 half;
+    float turn;  // degrees about up
+  };
+  std::vector<Wall> walls;
+  for (int i = 0; i < 6; ++i)
+    for (int k = 0; k < 6; ++k) {
+      Vec3 size = (i + k) % 2 ? Vec3(6, 3, 0.2f) : Vec3(0.3f, 3, 4);
+      float turn = (i * 6 + k) % 5 == 0 ? 30.0f : 0.0f;
+      std::string name = "Wall" + std::to_string(i) + std::to_string(k);
+      BoxCollider* box = Box(name, Vec3(i * 7.0f - 17, 1.5f, k * 7.0f - 17), size, 3);
+      box->transform()->setRotation(math::AngleAxis(turn, math::Up()));
+      walls.push_back({box, size * 0.5f, turn});
+    }
+  Object* monster = world.CreateObject("Monster");
+  auto* moved = monster->AddComponent<Rigidbody>();
+  moved->isKinematic = true;
+  monster->setLayer(2);
+  Object* senses = world.CreateObject("Senses", monster->transform());
+  senses->setLayer(2);
+  auto* sphere = senses->AddComponent<SphereCollider>();
+  sphere->radius = 12;
+  sphere->isTrigger = true;
+  auto* log = senses->AddComponent<ContactLog>();
+  // Distance from the sphere's surface to a wall: <= 0 inside.
+  auto gap = [&](const Wall& w, Vec3 centre) {
+    Vec3 local = glm::inverse(math::AngleAxis(w.turn, math::Up())) *
+                 (centre - w.box->transform()->position());
+    Vec3 outside = glm::max(glm::abs(local) - w.half, Vec3(0));
+    float d = glm::length(outside);
+    if (d == 0)
+      d = -std::min({w.half.x - std::fabs(local.x), w.half.y - std::fabs(local.y),
+                     w.half.z - std::fabs(local.z)});
+    return d - sphere->radius;
+  };
+  std::vector<Vec3> path;
+  for (int i = 0; i <= 300; ++i) path.push_back(Vec3(-20 + i * 0.12f, 1.5f, -10 + i * 0.05f));
+  for (int i = 0; i <= 150; ++i) path.push_back(path[300] - Vec3(i * 0.1f, 0, 0));  // back
+  for (int i = 0; i < 30; ++i) path.push_back(Vec3(15, 1.5f, 15));  // a jump, then still
+  for (int i = 0; i <= 200; ++i) path.push_back(Vec3(15 - i * 0.15f, 1.5f, 15 - i * 0.13f));
+  monster->transform()->setPosition(path[0]);
+  Steps(1);
+  int checked = 0;
+  for (size_t step = 1; step < path.size(); ++step) {
+    if (step == 200) Physics::IgnoreLayerCollision(2, 3);  // the walls unheard for a while
+    if (step == 220) Physics::IgnoreLayerCollision(2, 3, false);
+    moved->MovePosition(path[step]);
+    Steps(1);
+    std::set<std::string> inside;
+    for (const std::string& e : log->events) {
+      if (e.rfind("enter ", 0) == 0) inside.insert(e.substr(6));
+      if (e.rfind("exit ", 0) == 0) inside.erase(e.substr(5));
+    }
+    bool ignored = step >= 200 && step < 220;
+    for (const Wall& w : walls) {
+      float g = gap(w, path[step]);
+      // Rounded edges, kept contacts, and a step's lag of what Bullet saw.
+      if (std::fabs(g) < 0.1f + glm::distance(path[step], path[step - 1])) continue;
+      const std::string& name = w.box->object()->name();
+      ASSERT_EQ(inside.count(name) > 0, g < 0 && !ignored)
+          << name << " at step " << step << ", " << g << " m from the surface";
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 20000);
 }
 
 TEST_F(ContactTest, StaticCollidersNeverReportEachOther) {
