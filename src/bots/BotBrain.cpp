@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 #include "interaction/Bike.h"
@@ -262,6 +263,21 @@ void BotBrain::LateFrame() {
     }
   }
   Act(*pc, dt);
+}
+
+std::string BotBrain::Status() const {
+  Object* character = character_.get();
+  if (!character) return "without a character";
+  if (auto* pc = character->GetComponent<PlayerController>(); pc && pc->lockedByDying)
+    return "dead";
+  std::string status = DoingName(doing_);
+  if (Object* target = step_.target.get(); target && doing_ != Doing::Exploring)
+    status += " " + target->name();
+  if (!step_.item.empty() && doing_ != Doing::Exploring) status += " with the " + step_.item;
+  Vec3 at = character->transform()->position();
+  char where[64];
+  std::snprintf(where, sizeof where, " at (%.1f, %.1f, %.1f)", at.x, at.y, at.z);
+  return status + where;
 }
 
 // ---- what it sees and hears

@@ -77,6 +77,9 @@ class BotBrain : public WorldSystem {
   int hidings() const { return hidings_; }
   /// The monster was seen or heard near at the last look round.
   bool threatened() const { return threatened_; }
+  /// What it is about and where, for telling why a match did not end: "exploring at
+  /// (1.0, 0.1, -3.2)", "using Chain3 with the Cutters at ...", "without a character".
+  std::string Status() const;
 
  private:
   struct Reach;

@@ -239,6 +239,8 @@ std::string BotMatch::Play(std::optional<double> seconds) {
     if (bots_.front()->world->scenes().activeSceneIndex() == session::kMenuSceneIndex) break;
     Step();
   }
+  if (!over())
+    for (const auto& bot : bots_) Tell(bot->name + " is " + bot->brain->Status());
   return Result();
 }
 

@@ -59,6 +59,17 @@ TEST_F(BotMatchTest, ABotAloneInPractiseFindsWhatAnEscapeNeedsAndGetsOut) {
   EXPECT_FALSE(Told(" died"));
 }
 
+TEST_F(BotMatchTest, AMatchCutShortTellsWhereEachBotWasAndWhatItWasAbout) {
+  BotMatch match(1, Record());
+  std::string error;
+  ASSERT_TRUE(match.Start(kHouse, kPractise, error)) << error;
+  EXPECT_EQ(match.Play(15), "match result: unfinished");
+  ASSERT_FALSE(told.empty());
+  const std::string& last = told.back();
+  EXPECT_TRUE(last.starts_with("Bot 1 is ")) << last;
+  EXPECT_NE(last.find(" at ("), std::string::npos) << last;
+}
+
 TEST_F(BotMatchTest, ABotHidesWhenTheMonsterComesNearAndComesOutOnceItHasGone) {
   // Practice, so nothing hunts it; a stand-in for the monster's body is put beside it,
   // as the replicated monster shows on a client.
