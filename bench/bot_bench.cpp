@@ -8,6 +8,8 @@
 //   bot_bench --seconds S     at most S game seconds of play (0: until the match ends)
 //   bot_bench --bots N        only the row of N bots
 //   bot_bench --runs R        R matches a row
+//   bot_bench --seed S        the k-th match of a row seeded S + k: the same matches again,
+//                             for comparing two builds on the same play
 //
 // The goal: a whole five-day match of four bots in under 10 s of wall time. Where the
 // time goes now (perf, four bots, 60 game s): the physics steps about a third (the
@@ -47,10 +49,11 @@ struct Row {
   std::string result;
 };
 
-Row Play(int bots, std::optional<double> seconds) {
+Row Play(int bots, std::optional<double> seconds, std::optional<uint64_t> seed) {
   Row row;
   row.bots = bots;
-  hollow::BotMatch match(bots, [](const std::string&) {});
+  hollow::BotMatch match(
+      bots, [](const std::string&) {}, std::nullopt, seed);
   std::string error;
   Clock::time_point start = Clock::now();
   if (!match.Start(kHouse, kHard, error)) {
@@ -76,6 +79,7 @@ int main(int argc, char** argv) {
   std::optional<double> seconds = 20;
   std::vector<int> counts = {1, 2, 4};
   int runs = 3;
+  std::optional<uint64_t> seed;
   bool usable = argc % 2 == 1;  // options and their values come in pairs
   for (int i = 1; usable && i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--seconds") == 0) {
@@ -85,19 +89,22 @@ int main(int argc, char** argv) {
       counts = {std::atoi(argv[i + 1])};
     } else if (std::strcmp(argv[i], "--runs") == 0) {
       runs = std::max(1, std::atoi(argv[i + 1]));
+    } else if (std::strcmp(argv[i], "--seed") == 0) {
+      seed = std::strtoull(argv[i + 1], nullptr, 10);
     } else {
       usable = false;
     }
   }
   if (!usable) {
-    std::fprintf(stderr, "usage: bot_bench [--seconds S] [--bots N] [--runs R]\n");
+    std::fprintf(stderr, "usage: bot_bench [--seconds S] [--bots N] [--runs R] [--seed S]\n");
     return 2;
   }
   std::printf("%-5s %5s %10s %10s %12s %14s  %s\n", "bots", "runs", "game s", "wall s",
               "median gs/ws", "range gs/ws", "results (day, wall s)");
   for (int bots : counts) {
     std::vector<Row> rows;
-    for (int k = 0; k < runs; ++k) rows.push_back(Play(bots, seconds));
+    for (int k = 0; k < runs; ++k)
+      rows.push_back(Play(bots, seconds, seed ? std::optional<uint64_t>(*seed + k) : std::nullopt));
     std::vector<double> rates;
     double game = 0, wall = 0;
     std::string results;

@@ -26,7 +26,7 @@ constexpr const char* kUsage =
     "[--data-dir DIR]\n"
     "       hollow --check-map MAP [--data-dir DIR]\n"
     "       hollow --headless --bots N --map ID --mode 0..3 [--seconds S] [--server HOST:PORT]\n"
-    "              [--data-dir DIR]\n"
+    "              [--seed N] [--data-dir DIR]\n"
     "       hollow --help\n"
     "\n"
     "  --scene SCENE      a scene of content/scenes.json, by name or build index (1: Menu);\n"
@@ -55,6 +55,8 @@ constexpr const char* kUsage =
     "                     --map ID in --mode 0..3, until it ends or --seconds S of game\n"
     "                     time; prints each day, death and escape step, then the result\n"
     "                     as the last line; with --server each bot is its own connection\n"
+    "  --seed N           the bots' match draws its random numbers from N: the same N\n"
+    "                     plays the same match again (without --server)\n"
     "  --screenshot FILE  renders in a hidden window and writes the last frame as PNG\n"
     "  --size WxH         window size in pixels (1280x720)\n"
     "  --fullscreen       fills the display\n"
@@ -94,12 +96,12 @@ int CheckMap(const std::string& map) {
 
 // Prints what happens as it happens, and the result as the last line.
 int PlayBotMatch(int32_t bots, int32_t map, int32_t mode, std::optional<double> seconds,
-                 std::optional<hollow::ServerAddress> server) {
+                 std::optional<hollow::ServerAddress> server, std::optional<uint64_t> seed) {
   auto print = [](const std::string& line) {
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
   };
-  hollow::BotMatch match(bots, print, std::move(server));
+  hollow::BotMatch match(bots, print, std::move(server), seed);
   std::string error;
   if (!match.Start(map, mode, error)) {
     std::fprintf(stderr, "hollow: %s\n", error.c_str());
@@ -115,6 +117,7 @@ int main(int argc, char** argv) {
   hollow::GameRunOptions run;
   bool headless = false, offline = false;
   int32_t bots = 0;
+  int64_t seed = 0;
   std::string dataDir, checkMap;
   int32_t map = 0;
   double seconds = 0;
@@ -125,6 +128,7 @@ int main(int argc, char** argv) {
       .Int<int32_t>("--bots", 1, hollow::BotMatch::kMaxBots, &bots, "a number of bots from 1 to 4")
       .Int<int32_t>("--map", INT32_MIN, INT32_MAX, &map, "a map identifier (a whole number)")
       .Int<int32_t>("--mode", 0, 3, &run.mode, "a mode from 0 to 3")
+      .Int<int64_t>("--seed", 0, INT64_MAX, &seed, "a whole number from 0")
       .Number("--seconds", 0, 86400, &seconds, "a number of seconds from 0 to 86400")
       .Text("--input", &run.input, "a file of scripted input")
       .Text("--data-dir", &dataDir, "a folder")
@@ -152,7 +156,7 @@ int main(int argc, char** argv) {
   if (args.given("--check-map")) {
     for (const char* other :
          {"--headless", "--scene", "--offline", "--map", "--mode", "--seconds", "--input",
-          "--fullscreen", "--size", "--screenshot", "--server", "--bots"})
+          "--fullscreen", "--size", "--screenshot", "--server", "--bots", "--seed"})
       if (args.given(other)) return Fail(std::string("--check-map runs alone; drop ") + other);
     if (!dataDir.empty()) setenv("HOLLOW_DATA_DIR", dataDir.c_str(), 1);
     return CheckMap(checkMap);
@@ -168,8 +172,11 @@ int main(int argc, char** argv) {
     if (!args.given("--map")) return Fail("--bots needs --map ID");
     if (!args.given("--mode")) return Fail("--bots needs --mode 0..3");
     if (!dataDir.empty()) setenv("HOLLOW_DATA_DIR", dataDir.c_str(), 1);
-    return PlayBotMatch(bots, map, run.mode, run.seconds, run.server);
+    std::optional<uint64_t> seeded;
+    if (args.given("--seed")) seeded = static_cast<uint64_t>(seed);
+    return PlayBotMatch(bots, map, run.mode, run.seconds, run.server, seeded);
   }
+  if (args.given("--seed")) return Fail("--seed goes with --bots");
   if (!headless) {
     if (offline || args.given("--map") || args.given("--mode"))
       return Fail("--offline, --map and --mode run with --headless");

@@ -33,7 +33,8 @@ struct BotMatch::Bot {
   net::NetClient& client() const { return net::NetClient::Of(*world); }
 };
 
-BotMatch::BotMatch(int bots, Output output, std::optional<ServerAddress> server)
+BotMatch::BotMatch(int bots, Output output, std::optional<ServerAddress> server,
+                   std::optional<uint64_t> seed)
     : output_(std::move(output)), server_(std::move(server)), paced_(server_.has_value()) {
   if (!server_) {
     hub_ = std::make_unique<net::MemoryHub>();
@@ -47,6 +48,7 @@ BotMatch::BotMatch(int bots, Output output, std::optional<ServerAddress> server)
     // Stored settings in memory: a bot's match pays nobody's coins.
     bot->world = std::make_unique<World>(WorldOptions{"bot" + std::to_string(i + 1), "", ""});
     World& w = *bot->world;
+    if (seed) w.SetSeed(*seed * kMaxBots + static_cast<uint64_t>(i));
     World::Scope scope(&w);
     bot->runner = std::make_unique<GameRunner>(w, false);
     std::string name = bot->name;

@@ -38,8 +38,11 @@ class BotMatch {
   static constexpr double kGatherSeconds = 60;
   using Output = std::function<void(const std::string& line)>;
 
-  /// `bots` from 1 to kMaxBots; `server` empty: the service in this process.
-  BotMatch(int bots, Output output, std::optional<ServerAddress> server = std::nullopt);
+  /// `bots` from 1 to kMaxBots; `server` empty: the service in this process. With a
+  /// `seed`, every bot's World draws its random numbers from it (World::SetSeed): on
+  /// the memory transport the same seed plays the same match.
+  BotMatch(int bots, Output output, std::optional<ServerAddress> server = std::nullopt,
+           std::optional<uint64_t> seed = std::nullopt);
   ~BotMatch();
   BotMatch(const BotMatch&) = delete;
   BotMatch& operator=(const BotMatch&) = delete;

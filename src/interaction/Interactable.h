@@ -11,6 +11,7 @@
 #include "interaction/contract/IInteractable.h"
 #include "interaction/contract/InteractBase.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/engine/World.h"
 
 namespace hollow {
 
@@ -44,7 +45,7 @@ class Interactable : public InteractBase, public InteractProperties {
 
  private:
   void PlayOneOf(const std::vector<std::string>& clips);
-  std::minstd_rand random_{std::random_device{}()};
+  std::minstd_rand random_{World::DrawSeed()};
 };
 
 }  // namespace hollow

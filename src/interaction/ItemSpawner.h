@@ -12,6 +12,7 @@
 #include "interaction/Item.h"
 #include "interaction/SpawnPoint.h"
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/World.h"
 #include "platform/net/NetView.h"
 
 namespace hollow {
@@ -40,7 +41,7 @@ class ItemSpawner : public Behaviour {
   void Start() override;
 
  private:
-  std::minstd_rand random_{std::random_device{}()};
+  std::minstd_rand random_{World::DrawSeed()};
 };
 
 }  // namespace hollow

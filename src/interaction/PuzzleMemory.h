@@ -13,6 +13,7 @@
 #include "interaction/BakedLightData.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/SceneEvent.h"
+#include "platform/engine/World.h"
 
 namespace hollow {
 
@@ -61,7 +62,7 @@ class PuzzleMemory : public Behaviour {
   int32_t PickRange() const;
 
   RoutineHandle game_;
-  std::mt19937 random_{std::random_device{}()};
+  std::mt19937 random_{World::DrawSeed()};
 };
 
 }  // namespace hollow

@@ -12,6 +12,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/World.h"
 #include "platform/nav/NavMeshAgent.h"
 
 namespace hollow {
@@ -53,7 +54,7 @@ class EnemyAI : public Behaviour {
 
   bool taunting_ = false;
   bool reportedNoPlayer_ = false;
-  std::minstd_rand random_{std::random_device{}()};
+  std::minstd_rand random_{World::DrawSeed()};
 };
 
 }  // namespace hollow

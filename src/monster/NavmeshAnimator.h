@@ -10,6 +10,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/World.h"
 #include "platform/nav/NavMeshAgent.h"
 
 namespace hollow {
@@ -35,7 +36,7 @@ class NavmeshAnimator : public Behaviour {
   void Update() override;
 
  private:
-  std::minstd_rand random_{std::random_device{}()};
+  std::minstd_rand random_{World::DrawSeed()};
 };
 
 }  // namespace hollow

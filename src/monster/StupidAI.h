@@ -161,7 +161,7 @@ class StupidAI : public Behaviour, public net::NetCallbacks {
   void UpdateAnimation();
   void StartChase();
 
-  std::minstd_rand random_{std::random_device{}()};
+  std::minstd_rand random_{World::DrawSeed()};
   ObjectRef followed_;  // the player the chase last headed for
   Vec3 lastPosition_{0};
   bool hasLastPosition_ = false;

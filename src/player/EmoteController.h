@@ -11,6 +11,7 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/World.h"
 #include "platform/net/NetView.h"
 #include "player/Emote.h"
 
@@ -47,7 +48,7 @@ class EmoteController : public Behaviour {
 
  private:
   EmoteSystem* System() const;
-  std::minstd_rand random_{std::random_device{}()};
+  std::minstd_rand random_{World::DrawSeed()};
 };
 
 }  // namespace hollow

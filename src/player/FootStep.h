@@ -8,6 +8,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/World.h"
 #include "platform/physics/CharacterController.h"
 
 namespace hollow {
@@ -25,7 +26,7 @@ class FootStep : public Behaviour {
   void PlayFootStep();
 
  private:
-  std::minstd_rand random_{std::random_device{}()};
+  std::minstd_rand random_{World::DrawSeed()};
 };
 
 }  // namespace hollow

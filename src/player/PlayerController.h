@@ -26,6 +26,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/World.h"
 #include "platform/net/NetStream.h"
 #include "platform/net/NetView.h"
 #include "platform/physics/CharacterController.h"
@@ -201,7 +202,7 @@ class PlayerController : public Behaviour, public net::NetObserved {
     uint64_t id;
   };
   std::vector<Listener> listeners_;
-  std::minstd_rand random_{std::random_device{}()};
+  std::minstd_rand random_{World::DrawSeed()};
   bool warnedNoStick_ = false;
 };
 

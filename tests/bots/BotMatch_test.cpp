@@ -70,6 +70,22 @@ TEST_F(BotMatchTest, AMatchCutShortTellsWhereEachBotWasAndWhatItWasAbout) {
   EXPECT_NE(last.find(" at ("), std::string::npos) << last;
 }
 
+TEST_F(BotMatchTest, TheSameSeedPlaysTheSameMatch) {
+  auto play = [](uint64_t seed) {
+    std::vector<std::string> lines;
+    BotMatch match(
+        2, [&](const std::string& line) { lines.push_back(line); }, std::nullopt, seed);
+    std::string error;
+    EXPECT_TRUE(match.Start(kHouse, kHard, error)) << error;
+    lines.push_back(match.Play(40));
+    return lines;
+  };
+  std::vector<std::string> first = play(11);
+  EXPECT_EQ(play(11), first);
+  // Where each bot stood at the end, to the tenth of a metre, is part of it.
+  EXPECT_GE(first.size(), 3u);
+}
+
 TEST_F(BotMatchTest, ABotHidesWhenTheMonsterComesNearAndComesOutOnceItHasGone) {
   // Practice, so nothing hunts it; a stand-in for the monster's body is put beside it,
   // as the replicated monster shows on a client.

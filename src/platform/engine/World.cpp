@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 
 #include "platform/engine/DataDir.h"
 #include "platform/engine/SceneEvent.h"
@@ -340,6 +341,16 @@ void World::ReleaseObject(Object* object) {
   freeObjectSlots_.push_back(object->slot_);
   --liveObjects_;
   std::unique_ptr<Object> owned = std::move(slot.object);
+}
+
+uint32_t World::DrawSeed() {
+  World* w = current();
+  if (!w || !w->seeds_) return std::random_device{}();
+  // splitmix64: neighbouring seeds give unrelated sequences.
+  uint64_t z = (*w->seeds_ += 0x9e3779b97f4a7c15ull);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+  return static_cast<uint32_t>(z ^ (z >> 31));
 }
 
 // ---- finding

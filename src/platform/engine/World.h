@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -95,6 +96,13 @@ class World {
   /// eye may then be left out. True unless set.
   bool drawn() const { return drawn_; }
   void SetDrawn(bool drawn) { drawn_ = drawn; }
+
+  /// A seed for the random numbers of a component being made: from the current World
+  /// (see SetSeed), or from the machine's entropy outside any.
+  static uint32_t DrawSeed();
+  /// From now on the seeds this World hands out repeat from run to run for the same
+  /// `seed`: a match played again plays the same, as far as its input does.
+  void SetSeed(uint64_t seed) { seeds_ = seed; }
 
   /// The World being stepped or entered with a Scope; nullptr outside.
   static World* current();
@@ -309,6 +317,7 @@ class World {
   uint64_t transformChanges_ = 0;
   std::unordered_map<std::type_index, std::unique_ptr<StateBox>> states_;
   std::unordered_map<std::type_index, Ref<Component>> instances_;
+  std::optional<uint64_t> seeds_;  // the state of the seed sequence; none: entropy
   bool tearingDown_ = false;
   bool stepping_ = false;
   bool drawn_ = true;

@@ -70,6 +70,22 @@ TEST_F(WorldTest, FrameCallsReachWhatEachBehaviourOverrides) {
                           "F:LateUpdate", "R:LateUpdate", "L2:LateUpdate"}));
 }
 
+TEST(WorldSeedTest, ASeededWorldHandsOutTheSameSeedsEveryRun) {
+  auto draws = [](std::optional<uint64_t> seed) {
+    World w;
+    if (seed) w.SetSeed(*seed);
+    World::Scope scope(&w);
+    std::vector<uint32_t> out;
+    for (int i = 0; i < 4; ++i) out.push_back(World::DrawSeed());
+    return out;
+  };
+  EXPECT_EQ(draws(5), draws(5));
+  EXPECT_NE(draws(5), draws(6));
+  std::vector<uint32_t> five = draws(5);
+  EXPECT_NE(five[0], five[1]) << "one after another, they differ";
+  EXPECT_NE(draws(std::nullopt), draws(std::nullopt)) << "unseeded: the machine's entropy";
+}
+
 TEST_F(WorldTest, ObjectCreatedDuringUpdateStartsNextFrame) {
   Recorder* a = Make("A");
   a->traceFrames = false;
