@@ -16,6 +16,9 @@
 //   --window S                     seconds of the measurement window
 //   --server hollow|raw|both       which servers to run
 //   --send-interval MS             passed to hollow-server (0 sends at once)
+//   --repeat N                     run each size N times, the two servers taking turns
+//                                  to go first, and print the medians (and the range of
+//                                  hollow/raw): one run of a small size is mostly noise
 //   --shards 1,2,4,8               run the Hollow sweep once per shard count (N > 1 runs
 //                                  hollow-server --shards N; room r's players connect to
 //                                  shard r % N and are moved to the shard that holds it)
@@ -443,6 +446,7 @@ struct Options {
   bool hollow = true;
   bool raw = true;
   int sendIntervalMs = -1;  ///< -1: hollow-server's default
+  int repeat = 1;           ///< runs of each size
   std::vector<std::string> serverArgs;
   std::vector<int> shardCounts{1};
   int shards = 1;  ///< of the run under way
@@ -655,6 +659,9 @@ bool ParseArgs(int argc, char** argv, Options& o) {
       if (!v) return false;
       o.hollow = std::strcmp(v, "raw") != 0;
       o.raw = std::strcmp(v, "hollow") != 0;
+    } else if (a == "--repeat") {
+      const char* v = value();
+      if (!v || (o.repeat = std::atoi(v)) < 1 || o.repeat > 50) return false;
     } else if (a == "--send-interval") {
       const char* v = value();
       if (!v) return false;
@@ -687,7 +694,7 @@ int Main(int argc, char** argv) {
   if (!ParseArgs(argc, argv, o)) {
     std::fprintf(stderr,
                  "usage: net_load_bench [--full] [--rooms N,N...] [--window S] "
-                 "[--server hollow|raw|both] [--send-interval MS] [--shards N,N...] "
+                 "[--server hollow|raw|both] [--send-interval MS] [--repeat N] [--shards N,N...] "
                  "[-- hollow-server flags]\n");
     return 2;
   }
@@ -710,42 +717,102 @@ int Main(int argc, char** argv) {
   return failures == 0 ? 0 : 1;
 }
 
+/// The median of `values` (the mean of the middle two for an even count); 0 for none.
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void PrintRow(int rooms, const char* name, const Result& r, const std::string& ratio) {
+  std::printf("%6d %-7s %7zu %11.0f %6.2f %12.0f %8.2f %8.2f %10.1f %12s\n", rooms, name, r.held,
+              r.relayedPerSecond, r.cores, r.perCore, r.p50, r.p99, r.kibPerPlayer, ratio.c_str());
+  std::fflush(stdout);
+}
+
+/// Each field the median over the runs (held: the least any run held).
+Result MedianOf(const std::vector<Result>& runs) {
+  Result m;
+  m.ok = !runs.empty();
+  m.held = runs.empty() ? 0 : runs.front().held;
+  std::vector<double> relayed, cores, perCore, p50, p99, kib;
+  for (const Result& r : runs) {
+    m.held = std::min(m.held, r.held);
+    relayed.push_back(r.relayedPerSecond);
+    cores.push_back(r.cores);
+    perCore.push_back(r.perCore);
+    p50.push_back(r.p50);
+    p99.push_back(r.p99);
+    kib.push_back(r.kibPerPlayer);
+  }
+  m.relayedPerSecond = Median(relayed);
+  m.cores = Median(cores);
+  m.perCore = Median(perCore);
+  m.p50 = Median(p50);
+  m.p99 = Median(p99);
+  m.kibPerPlayer = Median(kib);
+  return m;
+}
+
 int Sweep(const Options& o) {
   int failures = 0;
   size_t bestHeld = 0;
   double bestRelayed = 0;
   for (int rooms : o.rooms) {
-    Result results[2];
+    std::vector<Result> runs[2];
+    std::vector<double> ratios;
     bool ran[2] = {o.hollow, o.raw};
-    for (int k = 0; k < 2; ++k) {
-      if (!ran[k]) continue;
-      ServerKind kind = k == 0 ? ServerKind::Hollow : ServerKind::Raw;
-      results[k] = Run(kind, rooms, o);
-      const Result& r = results[k];
-      if (!r.ok) {
-        ++failures;
-        std::printf("%6d %-7s %s\n", rooms, NameOf(kind), r.error.c_str());
-        continue;
+    for (int rep = 0; rep < o.repeat; ++rep) {
+      Result results[2];
+      // Taking turns to go first, so that a machine getting busier favours neither.
+      for (int turn = 0; turn < 2; ++turn) {
+        int k = rep % 2 == 0 ? turn : 1 - turn;
+        if (!ran[k]) continue;
+        ServerKind kind = k == 0 ? ServerKind::Hollow : ServerKind::Raw;
+        results[k] = Run(kind, rooms, o);
+        if (!results[k].ok) {
+          ++failures;
+          std::printf("%6d %-7s %s\n", rooms, NameOf(kind), results[k].error.c_str());
+          continue;
+        }
+        runs[k].push_back(results[k]);
       }
-      std::string ratio = "";
-      if (k == 1 && results[0].ok && r.perCore > 0) {
+      std::string ratio;
+      if (results[0].ok && results[1].ok && results[1].perCore > 0) {
+        ratios.push_back(results[0].perCore / results[1].perCore);
         char buf[32];
-        std::snprintf(buf, sizeof buf, "%.2f", results[0].perCore / r.perCore);
+        std::snprintf(buf, sizeof buf, "%.2f", ratios.back());
         ratio = buf;
       }
-      std::printf("%6d %-7s %7zu %11.0f %6.2f %12.0f %8.2f %8.2f %10.1f %12s\n", rooms,
-                  NameOf(kind), r.held, r.relayedPerSecond, r.cores, r.perCore, r.p50, r.p99,
-                  r.kibPerPlayer, ratio.c_str());
-      std::fflush(stdout);
-      if (k == 0 && r.p99 >= 0 && r.p99 < 2 && r.held > bestHeld) {
-        bestHeld = r.held;
-        bestRelayed = r.relayedPerSecond;
+      for (int k = 0; k < 2; ++k)
+        if (results[k].ok)
+          PrintRow(rooms, NameOf(k == 0 ? ServerKind::Hollow : ServerKind::Raw), results[k],
+                   k == 1 ? ratio : "");
+      const Result& h = results[0];
+      if (h.ok && h.p99 >= 0 && h.p99 < 2 && h.held > bestHeld) {
+        bestHeld = h.held;
+        bestRelayed = h.relayedPerSecond;
       }
     }
+    if (o.repeat < 2) continue;
+    std::string range;
+    if (!ratios.empty()) {
+      char buf[64];
+      auto [lo, hi] = std::minmax_element(ratios.begin(), ratios.end());
+      std::snprintf(buf, sizeof buf, "%.2f (%.2f-%.2f)", Median(ratios), *lo, *hi);
+      range = buf;
+    }
+    for (int k = 0; k < 2; ++k)
+      if (!runs[k].empty())
+        PrintRow(rooms, k == 0 ? "hollow~" : "raw~", MedianOf(runs[k]), k == 1 ? range : "");
   }
   if (o.hollow)
     std::printf("shards %d: %zu players held with the probe's p99 under 2 ms, %.0f relayed/s\n",
                 o.shards, bestHeld, bestRelayed);
+  if (o.repeat > 1)
+    std::printf("~: the median of %d runs; hollow/raw the median of the runs' ratios (range)\n",
+                o.repeat);
   std::fflush(stdout);
   return failures;
 }
