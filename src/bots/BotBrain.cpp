@@ -201,13 +201,16 @@ void BotBrain::LateFrame() {
   World::Scope scope(&world_);
   float dt = world_.time().deltaTime;
   now_ = world_.time().time;
-  // Without a character (the opening, or dead until the next day) the search walks the
-  // whole scene: it is made a few times a second only.
+  // The character played stays while it lives. Without one (the opening, or dead until
+  // the next day) the search may walk the whole scene: it is made a few times a second.
   PlayerController* pc = nullptr;
+  if (Object* kept = character_.get(); kept && !kept->destroying())
+    if (auto* own = kept->GetComponent<PlayerController>(); own && !own->lockedByDying)
+      pc = own;
   searchIn_ -= dt;
-  if (searchIn_ <= 0) {
+  if (!pc && searchIn_ <= 0) {
     pc = ScriptedInput::LocalCharacter(world_);
-    if (!pc) searchIn_ = kLookEvery;
+    searchIn_ = kLookEvery;
   }
   NavWorld* nav = world_.system<NavWorld>();
   const NavMesh* mesh = nav ? nav->mesh() : nullptr;
