@@ -37,8 +37,11 @@ namespace {
 constexpr float kLookEvery = 0.2f;    // seconds between looks round
 constexpr float kThinkEvery = 0.25f;  // seconds between choices of what to do
 constexpr double kListEvery = 1;      // seconds between listings of the scene's things
-constexpr float kPressWait = 0.6f;    // seconds for a use to show
-constexpr int kPresses = 2;           // presses from one stand before trying another
+// Seconds between searches for a character while there is none: dead, a bot waits for
+// the next day's; it finds it this much late at most.
+constexpr float kSearchEvery = 1;
+constexpr float kPressWait = 0.6f;  // seconds for a use to show
+constexpr int kPresses = 2;         // presses from one stand before trying another
 // Walls, floors and furniture (0) and the hinged doors (11) block the view.
 constexpr int32_t kSightMask = (1 << 0) | (1 << 11);
 constexpr float kStuckSeconds = 0.75f;
@@ -205,12 +208,11 @@ void BotBrain::LateFrame() {
   // the next day) the search may walk the whole scene: it is made a few times a second.
   PlayerController* pc = nullptr;
   if (Object* kept = character_.get(); kept && !kept->destroying())
-    if (auto* own = kept->GetComponent<PlayerController>(); own && !own->lockedByDying)
-      pc = own;
+    if (auto* own = kept->GetComponent<PlayerController>(); own && !own->lockedByDying) pc = own;
   searchIn_ -= dt;
   if (!pc && searchIn_ <= 0) {
     pc = ScriptedInput::LocalCharacter(world_);
-    searchIn_ = kLookEvery;
+    searchIn_ = kSearchEvery;
   }
   NavWorld* nav = world_.system<NavWorld>();
   const NavMesh* mesh = nav ? nav->mesh() : nullptr;
@@ -288,6 +290,7 @@ std::string BotBrain::Status() const {
 const BotBrain::Things& BotBrain::Scene() const {
   if (now_ - listedAt_ < kListEvery && now_ >= listedAt_) return things_;
   listedAt_ = now_;
+  things_.monster = world_.FindWithTag("Enemy");
   things_.door = world_.FindObjectOfType<MainDoor>();
   things_.bike = world_.FindObjectOfType<Bike>();
   things_.items = RefsOf(world_.FindObjectsOfType<TakeableBase>());
@@ -317,8 +320,8 @@ void BotBrain::Perceive(PlayerController& pc) {
   Vec3 eye = look ? look->transform()->position() : pc.transform()->position() + Vec3(0, 1.6f, 0);
   NoteItems(eye);
   threatened_ = false;
-  Object* monster = world_.FindWithTag("Enemy");
-  if (!monster || monster->destroying()) return;
+  Object* monster = Scene().monster.get();
+  if (!monster || monster->destroying() || !monster->activeInHierarchy()) return;
   Vec3 body = monster->transform()->position() + Vec3(0, 1.2f, 0);
   float distance = glm::distance(eye, body);
   // Its steps carry through walls, but hardly through a floor.

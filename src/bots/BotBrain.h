@@ -92,6 +92,7 @@ class BotBrain : public WorldSystem {
 
   /// What of the escapes and hiding places the scene holds, as a player knows them.
   struct Things {
+    ObjectRef monster;  // its replicated body
     Ref<MainDoor> door;
     Ref<Bike> bike;
     std::vector<Ref<TakeableBase>> items;
