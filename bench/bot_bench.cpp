@@ -12,11 +12,13 @@
 //                             for comparing two builds on the same play
 //
 // The goal: a whole five-day match of four bots in under 10 s of wall time. Where the
-// time goes now (perf, four bots, 60 game s): the physics steps about a third (the
-// monster's 12 m sensing sphere against every wall it overlaps, in every World, and the
-// bounds of the moving ragdoll bones), the pose sync before queries a fifth (a pass over
-// every collider whenever anything moved), the characters' sweeps about a tenth, the
-// bots' own thinking a tenth, the screen's pointer pass and the unseen cones the rest.
+// time goes now (perf, a seeded five-day match of four bots): the physics steps about a
+// quarter (the pairs of the monster's sensing sphere and the characters, and the bounds
+// of moving objects), the pose sync before queries a fifth (every collider's fields are
+// read whenever anything moved), the characters' sweeps and the unseen cones a tenth
+// each, the bots' own thinking under a tenth, the contact callbacks and the screen's
+// pointer pass the rest. This machine's timings swing by a quarter from run to run:
+// compare builds on the same --seed, several times.
 
 #include <algorithm>
 #include <chrono>
