@@ -70,6 +70,11 @@ T* Live(const Ref<T>& ref) {
   return c && !c->destroying() && c->object()->activeInHierarchy() ? c : nullptr;
 }
 
+Object* Live(const ObjectRef& ref) {
+  Object* o = ref.get();
+  return o && !o->destroying() && o->activeInHierarchy() ? o : nullptr;
+}
+
 template <class T>
 std::vector<T*> Live(const std::vector<Ref<T>>& refs) {
   std::vector<T*> out;
@@ -320,8 +325,8 @@ void BotBrain::Perceive(PlayerController& pc) {
   Vec3 eye = look ? look->transform()->position() : pc.transform()->position() + Vec3(0, 1.6f, 0);
   NoteItems(eye);
   threatened_ = false;
-  Object* monster = Scene().monster.get();
-  if (!monster || monster->destroying() || !monster->activeInHierarchy()) return;
+  Object* monster = Live(Scene().monster);
+  if (!monster) return;
   Vec3 body = monster->transform()->position() + Vec3(0, 1.2f, 0);
   float distance = glm::distance(eye, body);
   // Its steps carry through walls, but hardly through a floor.

@@ -38,6 +38,7 @@ enum FrameCall : uint8_t {
   kLateUpdateCall = 4,
   kEveryFrameCall = 7,
 };
+
 class TypeInfo;
 
 struct FieldInfo {

@@ -200,8 +200,6 @@ class PairFilter : public btOverlapFilterCallback {
   }
 };
 
-// Layers are checked every step, not only when Bullet pairs two objects, so that a
-// layer change or a matrix change takes effect at once.
 // A trigger sphere against a box whose pose and shapes are as at its last test: whether
 // they touch cannot change before the sphere's centre has moved further than the
 // sphere's surface then was from the box (distance to a box changes no faster than the
@@ -272,6 +270,8 @@ class StillBoxSphere : public btSphereBoxCollisionAlgorithm {
   btScalar gap_ = 0;  // at the last test; <= 0 touching
 };
 
+// Layers are checked every step, not only when Bullet pairs two objects, so that a
+// layer change or a matrix change takes effect at once.
 class LayerDispatcher : public btCollisionDispatcher {
  public:
   LayerDispatcher(btDefaultCollisionConfiguration* config, const uint32_t* matrix)

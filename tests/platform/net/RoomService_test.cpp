@@ -600,6 +600,12 @@ void Say(RoomService& service, PeerId peer, const M& message) {
   service.OnReceive(peer, ChannelFor(M::kKind), frame);
 }
 
+// A peer that connects and says hello under `name`.
+void Greet(RoomService& service, PeerId peer, const std::string& name) {
+  service.OnPeerConnected(peer);
+  Say(service, peer, msg::Hello{"1.0", name});
+}
+
 TEST(RoomService, ACallGoesAsOneCopyToTheMembersThatMayTakeItAndWaitsForTheOthers) {
   RecordingOutput out;
   ServiceConfig config;
@@ -607,10 +613,7 @@ TEST(RoomService, ACallGoesAsOneCopyToTheMembersThatMayTakeItAndWaitsForTheOther
   RoomService service(config, out);
   service.Update(1);
   const PeerId a = 1, b = 2, d = 3;
-  for (PeerId p : {a, b, d}) {
-    service.OnPeerConnected(p);
-    Say(service, p, msg::Hello{"1.0", "p" + std::to_string(p)});
-  }
+  for (PeerId p : {a, b, d}) Greet(service, p, "p" + std::to_string(p));
   Say(service, a, msg::CreateRoom{"r", GameRoom(), {}});
   for (PeerId p : {b, d}) Say(service, p, msg::JoinRoom{"r", "", {}});
 
@@ -643,10 +646,7 @@ TEST(RoomService, PeersWhoseIdsShareTheirLowBitsAreEachThemselves) {
   RoomService service(config, out);
   service.Update(1);
   const PeerId a = 1, b = 5, late = 9;
-  for (PeerId p : {a, b}) {
-    service.OnPeerConnected(p);
-    Say(service, p, msg::Hello{"1.0", "p" + std::to_string(p)});
-  }
+  for (PeerId p : {a, b}) Greet(service, p, "p" + std::to_string(p));
   Say(service, a, msg::CreateRoom{"r", GameRoom(), {}});
   Say(service, b, msg::JoinRoom{"r", "", {}});
   Say(service, b, msg::Rpc{5, "Interact", {}, RpcTarget::All});
@@ -660,8 +660,7 @@ TEST(RoomService, PeersWhoseIdsShareTheirLowBitsAreEachThemselves) {
   // What the gone peer's id sends is not taken for the one that stays.
   Say(service, a, msg::Rpc{5, "Interact", {}, RpcTarget::All});
   EXPECT_EQ(service.stats(b)->malformed, 0);
-  service.OnPeerConnected(late);
-  Say(service, late, msg::Hello{"1.0", "late"});
+  Greet(service, late, "late");
   Say(service, late, msg::JoinRoom{"r", "", {}});
   Say(service, b, msg::Rpc{5, "UpdateCurrentDay", {}, RpcTarget::All});
   EXPECT_EQ(out.Calls(late), (std::vector<std::string>{"UpdateCurrentDay"}));
