@@ -285,6 +285,7 @@ TEST(MonsterMatchTest, AClosedDoorAheadStopsTheMonsterTwoSecondsThenItOpensItAnd
     ai->aiState = AIState::Patrol;
     ai->navMeshAgent->SetDestination(MonsterPoint(1) + Vec3(0, 0, 10));
     Object* leaf = w.CreateObject("Leaf");
+    leaf->setLayer(11);      // the door layer the monster's ray looks on, as the building's doors
     leaf->SetActive(false);  // woken with its settings in, as a scene gives them
     leaf->transform()->setPosition(MonsterPoint(1) + Vec3(0, 1.2f, 1.5f));
     leaf->AddComponent<BoxCollider>()->size = {1.2f, 2.2f, 0.05f};
