@@ -54,6 +54,10 @@ constexpr int kStandAngles = 8;
 constexpr double kReachLimit = 15;   // seconds of walking to one stand
 constexpr float kReachSeconds = 40;  // seconds for getting one thing done before giving up
 constexpr double kRoamLimit = 40;
+// A roam walk gets the time of its path at a slow walk and some more: held up somewhere,
+// it does not spend the whole limit there.
+constexpr float kRoamPace = 1.2f;  // metres per second
+constexpr double kRoamSpare = 5;   // seconds
 
 float Flat(Vec3 a, Vec3 b) {
   return std::hypot(a.x - b.x, a.z - b.z);
@@ -232,7 +236,7 @@ void BotBrain::LateFrame() {
   }
   if (character_.get() != pc->object()) {
     character_ = pc->object();
-    if (waypoints_.empty()) BuildWaypoints(*mesh);
+    if (waypoints_.empty()) BuildWaypoints(*mesh, ScriptedInput::Feet(*pc));
     NewCharacter();
   }
   sinceLook_ += dt;
@@ -264,9 +268,13 @@ void BotBrain::LateFrame() {
       }
     }
     bool busyRiding = doing_ == Doing::Riding && pc->locked;
+    std::optional<Step> hide;
     if (threatened_ && !busyRiding && now_ >= noHideUntil_ && doing_ != Doing::Hiding &&
-        doing_ != Doing::Hidden) {
-      if (std::optional<Step> hide = HidingStep(*pc)) Begin(*hide, *pc);
+        doing_ != Doing::Hidden)
+      hide = HidingStep(*pc);
+    // No place to hide in reach: on with the task, or away from the monster.
+    if (hide) {
+      Begin(*hide, *pc);
     } else if (doing_ == Doing::Waiting || doing_ == Doing::Exploring) {
       Step next = Plan(*pc);
       if (next.doing != Doing::Exploring || doing_ != Doing::Exploring) Begin(next, *pc);
@@ -579,7 +587,16 @@ void BotBrain::Explore(PlayerController& pc, float dt) {
       }
     }
     if (best >= 1e9f) return;
-    roam_ = std::make_unique<WalkTo>(waypoints_[roamTarget_], kRoamLimit);
+    // Only a way that gets there: a spot cut off for now (a jammed door) waits for the
+    // next round.
+    NavPath path = mesh->CalculatePath(feet, waypoints_[roamTarget_]);
+    if (path.status != NavPathStatus::Complete) {
+      visited_[roamTarget_] = true;
+      StopThumbs();
+      return;
+    }
+    roam_ = std::make_unique<WalkTo>(waypoints_[roamTarget_],
+                                     std::min(kRoamLimit, path.Length() / kRoamPace + kRoamSpare));
     if (roam_->Start(*mesh, feet) != WalkTo::Outcome::Walking) {
       visited_[roamTarget_] = true;
       roam_.reset();
@@ -810,7 +827,7 @@ void BotBrain::OpenWhatHoldsUp(PlayerController& pc, Vec3 feet, float dt) {
   aimedToOpen_ = true;
 }
 
-void BotBrain::BuildWaypoints(const NavMesh& mesh) {
+void BotBrain::BuildWaypoints(const NavMesh& mesh, Vec3 feet) {
   const dtNavMeshQuery* query = mesh.query();
   const dtNavMesh* nav = query ? query->getAttachedNavMesh() : nullptr;
   if (!nav) return;
@@ -836,6 +853,12 @@ void BotBrain::BuildWaypoints(const NavMesh& mesh) {
     });
     if (!near) waypoints_.push_back(c);
   }
+  // Only the spots a walk from here reaches: the mesh also covers the yard round the
+  // walls, which no door of the building leads to. Feet off the mesh keep them all.
+  std::vector<Vec3> reached;
+  for (Vec3 w : waypoints_)
+    if (mesh.CalculatePath(feet, w).status == NavPathStatus::Complete) reached.push_back(w);
+  if (!reached.empty()) waypoints_ = std::move(reached);
   visited_.assign(waypoints_.size(), false);
 }
 

@@ -130,7 +130,7 @@ class BotBrain : public WorldSystem {
   void StopThumbs();
   void Press(const std::string& button);
   void Say(const std::string& what);
-  void BuildWaypoints(const NavMesh& mesh);
+  void BuildWaypoints(const NavMesh& mesh, Vec3 feet);
   void NewCharacter();
 
   World& world_;
