@@ -15,7 +15,9 @@ void Object::setLayer(int layer) {
                         " is outside 0..31; kept " + std::to_string(layer_));
     return;
   }
+  if (layer_ == layer) return;
   layer_ = layer;
+  ++world_->layerChanges_;
 }
 
 void Object::SetActive(bool active) {

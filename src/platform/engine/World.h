@@ -201,6 +201,8 @@ class World {
   /// Moves on with every change of an object's placement or parent: what caches of world
   /// poses compare to know they still hold.
   uint64_t transformChanges() const { return transformChanges_; }
+  /// Counts the objects' layer changes: a cache of layers is current while it holds.
+  uint64_t layerChanges() const { return layerChanges_; }
 
  private:
   friend class Object;
@@ -315,6 +317,7 @@ class World {
   std::unordered_map<std::type_index, WorldSystem*> systemIndex_;
   uint64_t lifeSerial_ = 0;
   uint64_t transformChanges_ = 0;
+  uint64_t layerChanges_ = 0;
   std::unordered_map<std::type_index, std::unique_ptr<StateBox>> states_;
   std::unordered_map<std::type_index, Ref<Component>> instances_;
   std::optional<uint64_t> seeds_;  // the state of the seed sequence; none: entropy

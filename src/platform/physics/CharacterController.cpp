@@ -60,7 +60,9 @@ struct MoverFilter {
   bool Object(const btCollisionObject* o) const {
     if (o == self) return false;
     Proxy p = ProxyOf(o);
-    return p.kind != ProxyKind::None && !p.trigger() && !p.dynamic();
+    if (p.kind == ProxyKind::None || p.trigger() || p.dynamic()) return false;
+    // One collider of its own: its layer can be refused before any shape test.
+    return p.kind == ProxyKind::Body || LayerOf(o) < 0 || ((matrix[layer] >> LayerOf(o)) & 1u) == 0;
   }
   bool Accept(const btCollisionObject* o, int child) const {
     Proxy p = ProxyOf(o);

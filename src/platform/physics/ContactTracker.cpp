@@ -100,7 +100,7 @@ void ContactTracker::AfterStep(btCollisionDispatcher& dispatcher, const uint32_t
     Proxy pa = ProxyOf(m->getBody0());
     Proxy pb = ProxyOf(m->getBody1());
     if (pa.kind == ProxyKind::None || pb.kind == ProxyKind::None) continue;
-    if (!LayersCollide(ignoreMatrix, pa, pb)) {
+    if (!LayersCollide(ignoreMatrix, m->getBody0(), m->getBody1())) {
       // Bullet no longer updates an ignored pair; what it kept is stale.
       m->clearManifold();
       continue;

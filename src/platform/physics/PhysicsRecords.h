@@ -156,9 +156,14 @@ Proxy ProxyOf(const btCollisionObject* o);
 Collider* ColliderOf(const Proxy& p, int child);
 /// The object whose layer a Bullet object collides on.
 Object* LayerObjectOf(const Proxy& p);
+/// The layer a Bullet object collides on, as the physics world last copied it from
+/// LayerObjectOf (kept in the object itself, so that the pair checks of every step
+/// read no records). -1 when it has none.
+int LayerOf(const btCollisionObject* o);
 /// Whether the layer matrix (bit j of row i set: layers i and j ignore each other)
 /// lets the two collide.
-bool LayersCollide(const uint32_t* ignoreMatrix, const Proxy& a, const Proxy& b);
+bool LayersCollide(const uint32_t* ignoreMatrix, const btCollisionObject* a,
+                   const btCollisionObject* b);
 /// Whether Bullet should pair the two at all: a pair needs a moving side, a solid pair
 /// a dynamic side, and nothing pairs with its own body.
 bool PairWanted(const Proxy& a, const Proxy& b);

@@ -170,11 +170,15 @@ Object* LayerObjectOf(const Proxy& p) {
   return p.collider ? p.collider->collider->object() : nullptr;
 }
 
-bool LayersCollide(const uint32_t* ignoreMatrix, const Proxy& a, const Proxy& b) {
-  Object* oa = LayerObjectOf(a);
-  Object* ob = LayerObjectOf(b);
-  if (!oa || !ob) return false;
-  return ((ignoreMatrix[oa->layer()] >> ob->layer()) & 1u) == 0;
+int LayerOf(const btCollisionObject* o) {
+  return o ? o->getUserIndex2() : -1;
+}
+
+bool LayersCollide(const uint32_t* ignoreMatrix, const btCollisionObject* a,
+                   const btCollisionObject* b) {
+  int la = LayerOf(a), lb = LayerOf(b);
+  if (la < 0 || lb < 0) return false;
+  return ((ignoreMatrix[la] >> lb) & 1u) == 0;
 }
 
 bool PairWanted(const Proxy& a, const Proxy& b) {
@@ -281,8 +285,7 @@ class LayerDispatcher : public btCollisionDispatcher {
         stillFits_(config->getCollisionAlgorithmPool()->getElementSize() >=
                    static_cast<int>(sizeof(StillBoxSphere))) {}
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
-    return btCollisionDispatcher::needsCollision(a, b) &&
-           LayersCollide(matrix_, ProxyOf(a), ProxyOf(b));
+    return btCollisionDispatcher::needsCollision(a, b) && LayersCollide(matrix_, a, b);
   }
 
   // Bullet leaves spheres against boxes to its general convex test. A trigger only needs
@@ -469,6 +472,7 @@ void PhysicsWorld::AddBody(Rigidbody* rb) {
   b.body = std::make_unique<btRigidBody>(info);
   b.body->setUserIndex(static_cast<int>(ProxyKind::Body));
   b.body->setUserPointer(&b);
+  b.body->setUserIndex2(rb->object()->layer());
   b.body->setSleepingThresholds(0.1f, 0.1f);
   Pose pose = TransformPose(rb->transform());
   b.body->setWorldTransform(ToBt(pose));
@@ -833,6 +837,7 @@ void PhysicsWorld::Attach(ColliderRecord& rec, BodyRecord* body) {
   o->setCollisionShape(rec.shape.get());
   o->setUserIndex(static_cast<int>(rec.kind));
   o->setUserPointer(&rec);
+  o->setUserIndex2(rec.collider->object()->layer());
   o->setFriction(kFriction);
   bool moving = rec.kind == ProxyKind::Character || body;
   int flags = moving ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
@@ -972,6 +977,7 @@ void PhysicsWorld::Wake(BodyRecord& b) {
 }
 
 void PhysicsWorld::Sync(bool step) {
+  CopyLayers();
   // Colliders first: compounds are built from them.
   for (size_t i = 0; i < colliders_.size(); ++i) SyncCollider(*colliders_[i]);
   for (auto& b : bodies_) SyncBody(*b, step);
@@ -984,9 +990,18 @@ void PhysicsWorld::SyncTransforms() {
   // look at, unlike every collider's world pose.
   if (burstSynced_) return;
   burstSynced_ = burstDepth_ > 0;
+  CopyLayers();
   if (syncedAt_ == world_.transformChanges() && !FieldsChanged()) return;
   Sync(false);
   syncedAt_ = world_.transformChanges();
+}
+
+void PhysicsWorld::CopyLayers() {
+  if (layersAt_ == world_.layerChanges()) return;
+  layersAt_ = world_.layerChanges();
+  for (const auto& rec : colliders_)
+    if (rec->object) rec->object->setUserIndex2(rec->collider->object()->layer());
+  for (const auto& b : bodies_) b->body->setUserIndex2(b->rigidbody->object()->layer());
 }
 
 bool PhysicsWorld::FieldsChanged() {
@@ -1159,9 +1174,7 @@ struct QueryFilter {
     if (p.kind == ProxyKind::None || (!hitTriggers && p.trigger())) return false;
     // One collider of its own: its layer can be refused before any shape test (a body's
     // colliders may lie on several layers, and are checked one by one once hit).
-    if (p.kind != ProxyKind::Body && p.collider &&
-        !((layerMask >> p.collider->collider->object()->layer()) & 1))
-      return false;
+    if (p.kind != ProxyKind::Body && p.collider && !((layerMask >> LayerOf(o)) & 1)) return false;
     if (!only || !*only) return true;
     // What a hit would name: the body's object, or the collider's own.
     const hollow::Object* named = p.body       ? p.body->rigidbody->object()

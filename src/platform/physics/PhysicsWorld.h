@@ -105,6 +105,8 @@ class PhysicsWorld : public WorldSystem {
   void RemoveJoint(CharacterJoint* j);
 
   void Sync(bool step);
+  /// Copies the objects' layers into their Bullet objects when any changed.
+  void CopyLayers();
   /// A collider's shape or trigger flag, or a body's settings, differ from what was built.
   bool FieldsChanged();
   void SyncCollider(physics::ColliderRecord& rec);
@@ -144,6 +146,7 @@ class PhysicsWorld : public WorldSystem {
   uint64_t syncedAt_ = kNotSynced;
   /// Moves on when a body comes or goes (see ColliderRecord::bodiesAt).
   uint64_t bodySerial_ = 1;
+  uint64_t layersAt_ = 0;  // the World's layer changes when the layers were copied
   int burstDepth_ = 0;
   bool burstSynced_ = false;
 };

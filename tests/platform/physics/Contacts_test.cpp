@@ -290,6 +290,11 @@ TEST_F(ContactTest, IgnoredLayersStopTriggersToo) {
   Physics::IgnoreLayerCollision(11, 12, false);
   Steps(1);
   EXPECT_EQ(zoneLog->events, (Lines{"enter Shell"}));
+  // A layer change alone, with nothing moved, ends the pair at the next step.
+  Physics::IgnoreLayerCollision(13, 12);
+  body->object()->setLayer(13);
+  Steps(1);
+  EXPECT_EQ(zoneLog->events, (Lines{"enter Shell", "exit Shell"}));
 }
 
 }  // namespace
