@@ -33,7 +33,9 @@ class ServiceHost;
 class BotMatch {
  public:
   static constexpr int kMaxBots = 4;  ///< the largest room the room form makes
-  static constexpr float kFrame = 1.0f / 60;
+  /// Seconds a frame: nobody sees a bot's World, so 30 frames a second do; the physics
+  /// still steps at its own fixed rate.
+  static constexpr float kFrame = 1.0f / 30;
   /// Seconds of game time the room may take to gather and load the map.
   static constexpr double kGatherSeconds = 60;
   using Output = std::function<void(const std::string& line)>;

@@ -22,6 +22,7 @@ namespace {
 constexpr int32_t kHouse = 0;
 constexpr int32_t kHard = 1;
 constexpr int32_t kPractise = 3;
+constexpr int kFps = static_cast<int>(1 / BotMatch::kFrame + 0.5f);  // match.Step()s a second
 
 class BotMatchTest : public ::testing::Test {
  protected:
@@ -93,10 +94,10 @@ TEST_F(BotMatchTest, ABotHidesWhenTheMonsterComesNearAndComesOutOnceItHasGone) {
   std::string error;
   ASSERT_TRUE(match.Start(kHouse, kPractise, error)) << error;
   World& world = match.world(0);
-  for (int i = 0; i < 60 * 30 && !Character(world); ++i) match.Step();
+  for (int i = 0; i < kFps * 30 && !Character(world); ++i) match.Step();
   PlayerController* pc = Character(world);
   ASSERT_NE(pc, nullptr);
-  for (int i = 0; i < 30; ++i) match.Step();
+  for (int i = 0; i < kFps / 2; ++i) match.Step();
   Object* monster = nullptr;
   {
     World::Scope scope(&world);
@@ -104,10 +105,15 @@ TEST_F(BotMatchTest, ABotHidesWhenTheMonsterComesNearAndComesOutOnceItHasGone) {
     monster->setTag("Enemy");
     monster->transform()->setPosition(pc->transform()->position() + Vec3(2.5f, 0, 0));
   }
+  // It follows the bot on its way to the hiding place, as a monster on its heels would.
   bool hid = false;
-  for (int i = 0; i < 60 * 30 && !hid; ++i) {
+  for (int i = 0; i < kFps * 30 && !hid; ++i) {
     match.Step();
     hid = pc->hiding;
+    if (!hid) {
+      World::Scope scope(&world);
+      monster->transform()->setPosition(pc->transform()->position() + Vec3(2.5f, 0, 0));
+    }
   }
   ASSERT_TRUE(hid) << "doing " << BotBrain::DoingName(match.brain(0).doing());
   // It prowls beside the hiding place for longer than the bot waits: it stays in.
@@ -115,11 +121,11 @@ TEST_F(BotMatchTest, ABotHidesWhenTheMonsterComesNearAndComesOutOnceItHasGone) {
     World::Scope scope(&world);
     monster->transform()->setPosition(pc->transform()->position() + Vec3(0, 0, 2));
   }
-  for (int i = 0; i < 30; ++i) match.Step();
+  for (int i = 0; i < kFps / 2; ++i) match.Step();
   EXPECT_EQ(match.brain(0).doing(), BotBrain::Doing::Hidden);
   EXPECT_EQ(match.brain(0).hidings(), 1);
   EXPECT_TRUE(Told("Bot 1 hides in "));
-  for (int i = 0; i < 60 * (BotBrain::kCalmSeconds + 2); ++i) match.Step();
+  for (int i = 0; i < kFps * (BotBrain::kCalmSeconds + 2); ++i) match.Step();
   EXPECT_TRUE(pc->hiding);
   EXPECT_FALSE(Told("Bot 1 comes out"));
   {
@@ -127,12 +133,12 @@ TEST_F(BotMatchTest, ABotHidesWhenTheMonsterComesNearAndComesOutOnceItHasGone) {
     world.Destroy(monster);
   }
   bool out = false;
-  for (int i = 0; i < 60 * (BotBrain::kCalmSeconds + 3) && !out; ++i) {
+  for (int i = 0; i < kFps * (BotBrain::kCalmSeconds + 3) && !out; ++i) {
     match.Step();
     out = !pc->hiding;
   }
   EXPECT_TRUE(out) << "it comes out once nothing is seen or heard for a while";
-  for (int i = 0; i < 30; ++i) match.Step();
+  for (int i = 0; i < kFps / 2; ++i) match.Step();
   EXPECT_TRUE(Told("Bot 1 comes out"));
 
   // Yet not for ever: a monster waiting outside would hold the day. Out after a long
@@ -144,16 +150,16 @@ TEST_F(BotMatchTest, ABotHidesWhenTheMonsterComesNearAndComesOutOnceItHasGone) {
     match.Step();
     monster->transform()->setPosition(pc->transform()->position() + Vec3(0, 0, 2.5f));
   };
-  for (int i = 0; i < 60 * 30 && !pc->hiding; ++i) prowl();
+  for (int i = 0; i < kFps * 30 && !pc->hiding; ++i) prowl();
   ASSERT_TRUE(pc->hiding);
-  for (int i = 0; i < 30; ++i) prowl();
+  for (int i = 0; i < kFps / 2; ++i) prowl();
   EXPECT_EQ(match.brain(0).hidings(), 2);
-  int frames = 30;
-  for (; frames < 60 * (BotBrain::kMostHideSeconds + 3) && pc->hiding; ++frames) prowl();
+  int frames = kFps / 2;
+  for (; frames < kFps * (BotBrain::kMostHideSeconds + 3) && pc->hiding; ++frames) prowl();
   EXPECT_FALSE(pc->hiding) << "it gives up hiding with the monster still about";
-  EXPECT_GE(frames, 60 * (BotBrain::kMostHideSeconds - 1));
+  EXPECT_GE(frames, kFps * (BotBrain::kMostHideSeconds - 1));
   bool backIn = false;
-  for (int i = 0; i < 60 * 5; ++i) {
+  for (int i = 0; i < kFps * 5; ++i) {
     prowl();
     backIn = backIn || match.brain(0).doing() == BotBrain::Doing::Hiding || pc->hiding;
   }
