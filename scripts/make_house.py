@@ -1418,17 +1418,19 @@ MONSTER_SPAWNS = [  # one per day: (x, y, z), heading
     ((-10.6, GROUND, -2.3), 90),  # living room
 ]
 
+# Each more than 2 m from every door leaf, shut or open: a door within the monster's 2 m
+# door ray as it arrives keeps a point from counting as reached, and it would stand there.
 PATROL_POINTS = [
     ("EntranceHall", (-1.0, GROUND, -3.0)), ("LivingRoom", (-6.5, GROUND, -4.5)),
-    ("Kitchen", (5.0, GROUND, -5.5)), ("GroundCorridorWest", (-9.0, GROUND, 0)),
-    ("GroundCorridorEast", (9.0, GROUND, 0)), ("Stairwell", (-2.0, GROUND, 3.5)),
-    ("DiningRoom", (6.4, GROUND, 2.2)), ("ElevatorLobby", (9.2, GROUND, 3.5)),
-    ("Bathroom", (-9.5, GROUND, 3.0)), ("UtilityRoom", (-5.0, GROUND, 2.2)),
-    ("Garage", (14.5, GROUND, -1.0)), ("UpperCorridorWest", (-9.5, UPPER, 0)),
-    ("UpperCorridorEast", (9.5, UPPER, 0)), ("GuestBedroom", (-7.5, UPPER, -3.5)),
+    ("Kitchen", (5.0, GROUND, -5.5)), ("GroundCorridorEast", (9.0, GROUND, 0)),
+    ("Stairwell", (-2.0, GROUND, 3.5)), ("DiningRoom", (6.4, GROUND, 2.2)),
+    ("ElevatorLobby", (9.2, GROUND, 3.5)),
+    ("Bathroom", (-9.8, GROUND, 4.2)), ("UtilityRoom", (-5.0, GROUND, 4.3)),
+    ("Garage", (14.5, GROUND, -1.0)), ("UpperCorridorWest", (-10.8, UPPER, 0)),
+    ("UpperCorridorEast", (11.0, UPPER, 0)), ("GuestBedroom", (-8.5, UPPER, -4.5)),
     ("ChildBedroom", (0.0, UPPER, -5.0)), ("PuzzleRoom", (10.5, UPPER, -6.5)),
     ("MasterBedroom", (-6.0, UPPER, 3.0)), ("StairLanding", (-2.0, UPPER, 4.0)),
-    ("Study", (5.0, UPPER, 3.5)), ("UpperElevatorLobby", (9.5, UPPER, 3.0)),
+    ("Study", (4.5, UPPER, 4.6)), ("UpperElevatorLobby", (9.5, UPPER, 3.0)),
 ]
 
 ITEM_SPAWNS = [  # where the item spawner may put a carried item
