@@ -56,9 +56,10 @@ struct MoverFilter {
   const Transform* root;
   int layer;
   const uint32_t* matrix;
+  const btCollisionObject* pusher = nullptr;  // what the capsule is being pushed out of
 
   bool Object(const btCollisionObject* o) const {
-    if (o == self) return false;
+    if (o == self || o == pusher) return false;
     Proxy p = ProxyOf(o);
     if (p.kind == ProxyKind::None || p.trigger() || p.dynamic()) return false;
     // One collider of its own: its layer can be refused before any shape test.
@@ -120,10 +121,12 @@ class PushCallback : public btCollisionWorld::ContactResultCallback {
     Vec3 n = FromBt(cp.m_normalWorldOnB);
     deepest = depth;
     out = probeFirst ? n : -n;
+    from = other;
     return 0;
   }
   float deepest = 0;
   Vec3 out{0};
+  const btCollisionObject* from = nullptr;
 
  private:
   const MoverFilter& f_;
@@ -177,14 +180,26 @@ class Mover {
     bool landed = false;  // the down pass ended on walkable ground
   };
 
-  /// Pushes the capsule out of what it overlaps (geometry that moved into it).
+  /// Pushes the capsule out of what it overlaps (geometry that moved into it), as far
+  /// as nothing else stands in the way: pressed against a wall, it stays in what
+  /// pushes rather than going through the wall.
   Vec3 Depenetrate(Vec3 pos) {
     for (int i = 0; i < 4; ++i) {
       probe_.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(pos)));
       PushCallback cb(filter_, &probe_);
       world_.contactTest(&probe_, cb);
       if (cb.deepest < 1e-4f) break;
-      pos += cb.out * (cb.deepest + 1e-4f);
+      Vec3 push = cb.out * (cb.deepest + 1e-4f);
+      MoverFilter past = filter_;
+      past.pusher = cb.from;
+      Hit h = Sweep(pos, pos + push, past);
+      if (!h.hit) {
+        pos += push;
+        continue;
+      }
+      float len = glm::length(push);
+      pos += push / len * std::max(0.0f, h.fraction * len - kGap);
+      break;
     }
     return pos;
   }
@@ -208,9 +223,10 @@ class Mover {
   }
 
  private:
-  Hit Sweep(Vec3 from, Vec3 to) {
+  Hit Sweep(Vec3 from, Vec3 to) { return Sweep(from, to, filter_); }
+  Hit Sweep(Vec3 from, Vec3 to, const MoverFilter& filter) {
     if (glm::length(to - from) < kMinMove) return {};
-    SweepCallback cb(filter_);
+    SweepCallback cb(filter);
     world_.convexSweepTest(&sweep_, btTransform(btQuaternion::getIdentity(), ToBt(from)),
                            btTransform(btQuaternion::getIdentity(), ToBt(to)), cb, 0);
     Hit h = cb.best;

@@ -177,6 +177,16 @@ TEST_F(CharacterTest, GeometryThatMovedIntoTheCapsuleIsLeftBehind) {
   cc->Move(Vec3(0, -0.2f, 0));
   EXPECT_LT(cc->transform()->position().x, 0.4f - cc->radius + 1e-3f);
   EXPECT_NEAR(Feet(cc), 0, 0.02f);
+
+  // Pressed against a thin wall by something moving in from the other side, it stays
+  // on its side of the wall rather than being pushed through.
+  CharacterController* pressed = Character("Pressed", Vec3(0, 0, 10));
+  Walk(pressed, Vec3(0), 2);
+  float face = -pressed->radius - pressed->skinWidth;
+  Box("Wall", Vec3(face - 0.05f, 1, 10), Vec3(0.1f, 2, 4));
+  Box("Monster", Vec3(pressed->radius - 0.7f + 0.2f, 1, 10), Vec3(0.4f, 2, 0.6f));
+  pressed->Move(Vec3(0, -0.2f, 0));
+  EXPECT_GT(pressed->transform()->position().x, face);
 }
 
 TEST_F(CharacterTest, TheCapsuleIsHitByRaysAndRisesWithAShorterHeight) {
