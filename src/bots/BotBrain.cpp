@@ -46,6 +46,10 @@ constexpr int kPresses = 2;         // presses from one stand before trying anot
 constexpr int32_t kSightMask = (1 << 0) | (1 << 11);
 constexpr float kStuckSeconds = 0.75f;
 constexpr float kStuckDistance = 0.15f;
+constexpr int kBackOutChecks = 6;    // stuck checkpoints in a row before backing out
+constexpr size_t kTrailLength = 12;  // checkpoints of the way it came, kept
+constexpr float kBackOutDistance = 1.5f;
+constexpr double kBackOutSeconds = 2;
 constexpr float kUseSeconds = 2;
 constexpr float kCrouchSeconds = 4;  // crouched and moving this long: stand up
 constexpr double kPressAgain = 2;    // seconds before a screen button is pressed again
@@ -203,6 +207,8 @@ void BotBrain::NewCharacter() {
   doing_ = Doing::Waiting;
   visited_.assign(waypoints_.size(), false);
   resting_.clear();
+  trail_.clear();
+  stuckChecks_ = 0;
   threatened_ = false;
   lastThreat_ = -1e9;
   rideStage_ = 0;
@@ -764,7 +770,7 @@ void BotBrain::Walk(PlayerController& pc, WalkTo& walk, float dt) {
   hands_.RunNow(stick);
   CameraLook* look = Look(pc);
   // The look area turns the body by inches * sensitivity * frame time, a frame later.
-  if (look && look->Sensivity > 0 && dt > 0 && controls.turn != 0) {
+  if (look && look->Sensivity > 0 && dt > 0 && controls.turn != 0 && now_ >= sidestepUntil_) {
     ScriptedCommand drag;
     drag.kind = ScriptedCommand::Kind::Look;
     drag.value = {controls.turn / (look->Sensivity * dt), 0};
@@ -788,6 +794,26 @@ void BotBrain::OpenWhatHoldsUp(PlayerController& pc, Vec3 feet, float dt) {
   bool stuck = Flat(feet, checkpoint_) < kStuckDistance;
   checkpoint_ = feet;
   sinceCheckpoint_ = 0;
+  if (!stuck) {
+    stuckChecks_ = 0;
+    trail_.push_back(feet);
+    if (trail_.size() > kTrailLength) trail_.erase(trail_.begin());
+  } else if (++stuckChecks_ >= kBackOutChecks) {
+    stuckChecks_ = 0;
+    // The latest spot of its way in far enough back, straight there for a while; the
+    // body keeps its heading meanwhile, so the stick is set once.
+    for (size_t i = trail_.size(); i-- > 0;) {
+      if (Flat(trail_[i], feet) < kBackOutDistance) continue;
+      Vec3 way = trail_[i] - feet;
+      float error =
+          (std::atan2(way.x, way.z) * math::kRad2Deg - ScriptedInput::YawOf(*pc.transform())) *
+          math::kDeg2Rad;
+      sidestep_ = {std::sin(error), std::cos(error)};
+      sidestepUntil_ = now_ + kBackOutSeconds;
+      trail_.resize(i);
+      return;
+    }
+  }
   if (pc.crouch && !stuck && sinceUse_ >= kCrouchSeconds) {
     Press("CrouchButton");  // through the low spot: up again
     sinceUse_ = 0;

@@ -169,6 +169,10 @@ class BotBrain : public WorldSystem {
   Vec2 sidestep_{0, 0};  // the stick while stepping round what holds it up
   double sidestepUntil_ = 0;
   int sidesteps_ = 0;
+  // Wedged where the way is narrower than the body (the mesh is baked for the slimmer
+  // monster): out again the way it came.
+  std::vector<Vec3> trail_;  // the feet at its last checkpoints that moved, newest last
+  int stuckChecks_ = 0;      // checkpoints in a row without moving
   bool preferBike_ = false;
   int rideStage_ = 0;  // 1 the engine started, 2 the gas pressed
 };
