@@ -39,6 +39,7 @@ ServiceConfig LocalTransport::DefaultConfig() {
   c.limits.lobbyUpdateInterval = 0;
   // One local client and no wire: a headless run faster than real time is no flood.
   c.limits.messagesPerSecond = std::numeric_limits<double>::infinity();
+  c.limits.bytesPerSecond = std::numeric_limits<double>::infinity();
   return c;
 }
 

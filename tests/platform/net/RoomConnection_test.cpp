@@ -63,6 +63,15 @@ TEST(RoomConnection, OfflineRoomOperationsCompleteAtOnce) {
   auto changed = Step(c);
   ASSERT_EQ(CountOf<PlayerPropertiesChangedEvent>(changed), 1u);
   EXPECT_EQ(c.localProperties().at("isLive"), Value(true));
+
+  // A headless game runs faster than real time: far more than a networked client may
+  // send in a second, sent at once, is no flood for its own offline room.
+  for (int i = 0; i < 1200; ++i) {
+    ASSERT_TRUE(
+        c.SetLocalPlayerProperties({{"note", Value(std::string(1000, i % 2 ? 'a' : 'b'))}}));
+    Step(c);
+  }
+  EXPECT_TRUE(c.inRoom());
 }
 
 TEST(RoomConnection, SwitchingToOfflineRightAfterADisconnectWorks) {
