@@ -12,13 +12,14 @@
 //                             for comparing two builds on the same play
 //
 // The goal: a whole five-day match of four bots in under 10 s of wall time. Where the
-// time goes now (perf, a seeded five-day match of four bots): the physics steps about a
-// quarter (the pairs of the monster's sensing sphere and the characters, and the bounds
-// of moving objects), the pose sync before queries a fifth (every collider's fields are
-// read whenever anything moved), the characters' sweeps and the unseen cones a tenth
-// each, the bots' own thinking under a tenth, the contact callbacks and the screen's
-// pointer pass the rest. This machine's timings swing by a quarter from run to run:
-// compare builds on the same --seed, several times.
+// time goes now (perf, a seeded match of four bots, their Worlds at 30 frames a second):
+// the collider sync a third, before each physics step and each query after anything
+// moved (a read of every collider and its transform, a cache miss each, whether it moved
+// or not), the rest of the physics steps a quarter (the pairs of the characters, the
+// ragdolls and the monster's sensing sphere), the characters' sweeps, the monster's eyes
+// and the bots' own thinking under a tenth each, the screen's pointer pass the rest.
+// This machine's timings swing by half from run to run when it is shared: compare
+// builds on the same --seed, several times.
 
 #include <algorithm>
 #include <chrono>
