@@ -56,10 +56,13 @@ struct MoverFilter {
   const Transform* root;
   int layer;
   const uint32_t* matrix;
-  const btCollisionObject* pusher = nullptr;  // what the capsule is being pushed out of
+  // What the capsule overlaps while it is pushed out: none of it stands in the way.
+  const std::vector<const btCollisionObject*>* overlapped = nullptr;
 
   bool Object(const btCollisionObject* o) const {
-    if (o == self || o == pusher) return false;
+    if (o == self) return false;
+    if (overlapped && std::find(overlapped->begin(), overlapped->end(), o) != overlapped->end())
+      return false;
     Proxy p = ProxyOf(o);
     if (p.kind == ProxyKind::None || p.trigger() || p.dynamic()) return false;
     // One collider of its own: its layer can be refused before any shape test.
@@ -116,17 +119,18 @@ class PushCallback : public btCollisionWorld::ContactResultCallback {
         probeFirst ? w1->getCollisionObject() : w0->getCollisionObject();
     if (!f_.Accept(other, probeFirst ? i1 : i0)) return 0;
     float depth = -cp.getDistance();
+    if (depth > 0 && std::find(overlapped.begin(), overlapped.end(), other) == overlapped.end())
+      overlapped.push_back(other);
     if (depth <= deepest) return 0;
     // Bullet's normal points from the second object towards the first.
     Vec3 n = FromBt(cp.m_normalWorldOnB);
     deepest = depth;
     out = probeFirst ? n : -n;
-    from = other;
     return 0;
   }
   float deepest = 0;
   Vec3 out{0};
-  const btCollisionObject* from = nullptr;
+  std::vector<const btCollisionObject*> overlapped;
 
  private:
   const MoverFilter& f_;
@@ -191,7 +195,7 @@ class Mover {
       if (cb.deepest < 1e-4f) break;
       Vec3 push = cb.out * (cb.deepest + 1e-4f);
       MoverFilter past = filter_;
-      past.pusher = cb.from;
+      past.overlapped = &cb.overlapped;
       Hit h = Sweep(pos, pos + push, past);
       if (!h.hit) {
         pos += push;
