@@ -357,8 +357,7 @@ TEST(HouseMatchEndTest, FiveDaysOfDeathsLoseTheMatchAndTheCountdownTakesThePlaye
   ASSERT_TRUE(until([&] { return countdown->text == Countdown(1); }, 15));
   EXPECT_EQ(world.scenes().activeSceneIndex(), house);
   ASSERT_TRUE(until([&] { return world.scenes().activeSceneIndex() == kMenu; }, 1.5));
-  // The offline room is joined again once the menu has started, a few frames later.
-  EXPECT_TRUE(until([&] { return net::NetClient::Of(world).inRoom(); }, 1))
+  EXPECT_TRUE(net::NetClient::Of(world).inRoom())
       << "back in the room's view, ready for the next match";
   EXPECT_EQ(world.log().Count("Crateplayer Corontina"), 5u);
 }

@@ -1174,7 +1174,9 @@ struct QueryFilter {
     if (p.kind == ProxyKind::None || (!hitTriggers && p.trigger())) return false;
     // One collider of its own: its layer can be refused before any shape test (a body's
     // colliders may lie on several layers, and are checked one by one once hit).
-    if (p.kind != ProxyKind::Body && p.collider && !((layerMask >> LayerOf(o)) & 1)) return false;
+    if (p.kind != ProxyKind::Body && p.collider && LayerOf(o) >= 0 &&
+        !((layerMask >> LayerOf(o)) & 1))
+      return false;
     if (!only || !*only) return true;
     // What a hit would name: the body's object, or the collider's own.
     const hollow::Object* named = p.body       ? p.body->rigidbody->object()
