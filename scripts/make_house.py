@@ -1418,8 +1418,8 @@ MONSTER_SPAWNS = [  # one per day: (x, y, z), heading
     ((-10.6, GROUND, -2.3), 90),  # living room
 ]
 
-# Each more than 2 m from every door leaf, shut or open: a door within the monster's 2 m
-# door ray as it arrives keeps a point from counting as reached, and it would stand there.
+# Well inside their rooms: a point beside a door has the monster stop at the door and
+# open it each time it arrives.
 PATROL_POINTS = [
     ("EntranceHall", (-1.0, GROUND, -3.0)), ("LivingRoom", (-6.5, GROUND, -4.5)),
     ("Kitchen", (5.0, GROUND, -5.5)), ("GroundCorridorEast", (9.0, GROUND, 0)),

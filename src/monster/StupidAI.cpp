@@ -144,8 +144,10 @@ void StupidAI::HandleStateLogic() {
   NavMeshAgent* agent = navMeshAgent.get();
   if (!agent) return;
   Interactable* door = nullptr;
-  if (IsDoorInFront(door)) {
-    if (!door->open) StartRoutine(HandleDoorInteraction(Ref<Interactable>(door)));
+  // An open door ahead holds nothing up: a monster that came to rest facing one would
+  // never count its destination as reached, and would stand there for the rest of the day.
+  if (IsDoorInFront(door) && !door->open) {
+    StartRoutine(HandleDoorInteraction(Ref<Interactable>(door)));
     return;
   }
   if (aiState == AIState::Patrol) {

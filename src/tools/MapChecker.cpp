@@ -8,12 +8,10 @@
 #include "DetourNavMesh.h"
 #include "DetourNavMeshQuery.h"
 #include "interaction/Bike.h"
-#include "interaction/DoorSwing.h"
 #include "interaction/Fuel.h"
 #include "interaction/FuelTank.h"
 #include "interaction/Hideable.h"
 #include "interaction/InteractMain.h"
-#include "interaction/Interactable.h"
 #include "interaction/Item.h"
 #include "interaction/ItemSpawner.h"
 #include "interaction/MainDoor.h"
@@ -34,7 +32,6 @@
 #include "platform/net/NetView.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
-#include "platform/physics/Physics.h"
 #include "platform/ui/Button.h"
 #include "session/DayTransforms.h"
 #include "session/PlayerManager.h"
@@ -399,13 +396,9 @@ void MapChecker::CheckMonster() {
   // The monster keeps its last PastPointCount points out of its next choice: with no
   // more points than that it has nowhere left to go.
   int32_t past = 0;
-  int32_t doorLayer = 1;  // the brain's own default
-  if (const SceneData* enemy = world_.scenes().Template(session::templates::Enemy)) {
+  if (const SceneData* enemy = world_.scenes().Template(session::templates::Enemy))
     if (const Value* v = TemplateField(*enemy, StupidAI::StaticType(), "PastPointCount"))
       if (const int32_t* n = v->asInt()) past = *n;
-    if (const Value* v = TemplateField(*enemy, StupidAI::StaticType(), "doorLayer"))
-      if (const int32_t* n = v->asInt()) doorLayer = *n;
-  }
   const auto points = std::count_if(spawner->patrolPoints.begin(), spawner->patrolPoints.end(),
                                     [](const Ref<Transform>& p) { return bool(p); });
   if (points == 0)
@@ -421,40 +414,6 @@ void MapChecker::CheckMonster() {
     else if (origin_ && !Reachable(point->position(), kOnMesh))
       Report(point, "patrol point cannot be reached from the player spawns");
   }
-  CheckDoorsAtPatrolPoints(*spawner, doorLayer);
-}
-
-// A door the monster's door ray meets as it arrives at a patrol point keeps the point
-// from counting as reached: it would stand there. Tried round the point, with the
-// swinging doors shut and open.
-void MapChecker::CheckDoorsAtPatrolPoints(const EnemyManager& spawner, int32_t doorLayer) {
-  constexpr int kHeadings = 16;
-  std::vector<DoorSwing*> swings = All<DoorSwing>();
-  std::vector<Quat> shut;
-  for (DoorSwing* swing : swings) shut.push_back(swing->transform()->localRotation());
-  std::vector<bool> told(spawner.patrolPoints.size(), false);
-  for (bool open : {false, true}) {
-    for (size_t i = 0; i < swings.size(); ++i)
-      swings[i]->transform()->setLocalRotation(
-          open ? shut[i] * math::AngleAxis(swings[i]->openAngle, math::Up()) : shut[i]);
-    for (size_t i = 0; i < spawner.patrolPoints.size(); ++i) {
-      Transform* point = spawner.patrolPoints[i].get();
-      if (!point || told[i]) continue;
-      for (int k = 0; k < kHeadings && !told[i]; ++k) {
-        float a = static_cast<float>(k) * 360.0f / kHeadings * math::kDeg2Rad;
-        RaycastHit hit;
-        if (!Physics::Raycast(point->position() + math::Up(), Vec3(std::sin(a), 0, std::cos(a)),
-                              hit, StupidAI::kDoorRayLength, doorLayer) ||
-            !hit.collider || !hit.collider->GetComponent<Interactable>())
-          continue;
-        told[i] = true;
-        Report(point, "a door (" + hit.collider->object()->name() + ", " +
-                          (open ? "open" : "shut") + ") stands within the monster's " +
-                          "door ray here; arriving, it would never count the point as reached");
-      }
-    }
-  }
-  for (size_t i = 0; i < swings.size(); ++i) swings[i]->transform()->setLocalRotation(shut[i]);
 }
 
 void MapChecker::CheckChasers() {

@@ -27,7 +27,6 @@ namespace hollow {
 
 class Bike;
 class Component;
-class EnemyManager;
 class Fuel;
 class GameRunner;
 class Item;
@@ -77,7 +76,6 @@ class MapChecker {
   void CheckViewIds();
   void CheckPlayerSpawns();
   void CheckMonster();
-  void CheckDoorsAtPatrolPoints(const EnemyManager& spawner, int32_t doorLayer);
   void CheckChasers();
   void CheckHidingPlaces();
   void CheckItems();

@@ -414,5 +414,22 @@ TEST_F(Brain, ADoorCountsWithinTwoUnitsStraightAheadAndOnlyWithItsUsableComponen
   EXPECT_TRUE(ai->IsDoorInFront(found));
 }
 
+TEST_F(Brain, AMonsterAtRestFacingAnOpenDoorStillCountsItsPointAsReached) {
+  Begin();
+  World::Scope scope(&world);
+  // It comes to rest where a sound was heard, an open door 1.5 m ahead.
+  ai->transform()->setRotation(math::Identity());
+  Object* d = DoorAhead(world, ai->transform()->position(), 1.5f, true);
+  d->GetComponent<Interactable>()->open = true;
+  agent->SetDestination(ai->transform()->position());
+  Frames(3);
+  Interactable* found = nullptr;
+  ASSERT_TRUE(ai->IsDoorInFront(found));
+  EXPECT_EQ(ai->aiState, AIState::Wait);
+  Frames(static_cast<int>((ai->sleepTime + 0.1f) / kFrame));
+  EXPECT_EQ(ai->aiState, AIState::Patrol);
+  EXPECT_GT(math::Distance(agent->destination(), ai->transform()->position()), 10.0f);
+}
+
 }  // namespace
 }  // namespace hollow::test

@@ -117,19 +117,6 @@ TEST(MapCheckerTest, EachFaultOfTheSmallMapGivesItsLine) {
        [](json& m) { Fields(m, "enemies", "EnemyManager")["patrolPoints"].erase(0); },
        {"Enemies: has 3 patrol points; the monster skips its last 3, so it needs more than "
         "that"}},
-      {"a door beside a patrol point",
-       [](json& m) {
-         // On the layer the monster's door ray looks on, 1.2 m ahead of the point.
-         m["objects"].push_back({{"name", "Door"},
-                                 {"tag", "Interact"},
-                                 {"layer", 11},
-                                 {"position", {-6, 1, -4.8}},
-                                 {"components",
-                                  {{{"type", "BoxCollider"}, {"fields", {{"size", {1, 2, 0.05}}}}},
-                                   {{"type", "Interactable"}, {"fields", json::object()}}}}});
-       },
-       {"Enemies/PatrolA: a door (Door, shut) stands within the monster's door ray here; "
-        "arriving, it would never count the point as reached"}},
       {"a chaser's waypoint unreachable",
        [](json& m) {
          m["objects"].push_back(
