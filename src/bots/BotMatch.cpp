@@ -49,6 +49,7 @@ BotMatch::BotMatch(int bots, Output output, std::optional<ServerAddress> server,
     bot->world = std::make_unique<World>(WorldOptions{"bot" + std::to_string(i + 1), "", ""});
     World& w = *bot->world;
     if (seed) w.SetSeed(*seed * kMaxBots + static_cast<uint64_t>(i));
+    w.time().fixedDeltaTime = kFrame;
     World::Scope scope(&w);
     bot->runner = std::make_unique<GameRunner>(w, false);
     std::string name = bot->name;
