@@ -433,6 +433,7 @@ void PhysicsWorld::AddCollider(Collider* c) {
   if (c->record_) return;
   auto rec = std::make_unique<ColliderRecord>();
   rec->collider = c;
+  rec->transform = c->transform();
   rec->character = dynamic_cast<CharacterController*>(c) != nullptr;
   rec->index = colliders_.size();
   c->record_ = rec.get();
@@ -859,7 +860,7 @@ void PhysicsWorld::SyncCollider(ColliderRecord& rec) {
   // Most colliders stand still: nothing to do while neither they, their fields nor the
   // bodies they could belong to changed.
   bool trigger = !rec.character && c->isTrigger;
-  if (rec.built && rec.bodiesAt == bodySerial_ && c->transform()->lastChange() <= rec.syncedAt &&
+  if (rec.built && rec.bodiesAt == bodySerial_ && rec.transform->lastChange() <= rec.syncedAt &&
       desc == rec.desc && trigger == rec.trigger)
     return;
   rec.syncedAt = world_.transformChanges();
