@@ -91,11 +91,6 @@ std::vector<T*> Live(const std::vector<Ref<T>>& refs) {
   return out;
 }
 
-template <class T>
-std::vector<Ref<T>> RefsOf(const std::vector<T*>& found) {
-  return std::vector<Ref<T>>(found.begin(), found.end());
-}
-
 bool Shown(const ObjectRef& ref) {
   Object* o = ref.get();
   return o && o->activeInHierarchy();
@@ -309,14 +304,29 @@ std::string BotBrain::Status() const {
 const BotBrain::Things& BotBrain::Scene() const {
   if (now_ - listedAt_ < kListEvery && now_ >= listedAt_) return things_;
   listedAt_ = now_;
-  things_.monster = world_.FindWithTag("Enemy");
-  things_.door = world_.FindObjectOfType<MainDoor>();
-  things_.bike = world_.FindObjectOfType<Bike>();
-  things_.items = RefsOf(world_.FindObjectsOfType<TakeableBase>());
-  things_.usables = RefsOf(world_.FindObjectsOfType<Interactable>());
-  things_.places = RefsOf(world_.FindObjectsOfType<Hideable>());
-  things_.drums = RefsOf(world_.FindObjectsOfType<FuelTank>());
+  things_ = Things{};
+  for (Transform* root : world_.roots()) List(*root->object(), things_);
   return things_;
+}
+
+// One walk over the active objects for every kind of thing, in the order a search for
+// each kind would find them; a search per kind walks the whole scene each time.
+void BotBrain::List(const Object& o, Things& out) {
+  if (!o.activeInHierarchy()) return;
+  if (!out.monster && o.CompareTag("Enemy")) out.monster = &o;
+  for (const auto& c : o.components()) {
+    if (c->destroying()) continue;
+    Component* k = c.get();
+    const TypeInfo& type = k->Type();
+    if (!out.door && type.IsA(MainDoor::StaticType())) out.door = static_cast<MainDoor*>(k);
+    if (!out.bike && type.IsA(Bike::StaticType())) out.bike = static_cast<Bike*>(k);
+    if (type.IsA(TakeableBase::StaticType())) out.items.emplace_back(static_cast<TakeableBase*>(k));
+    if (type.IsA(Interactable::StaticType()))
+      out.usables.emplace_back(static_cast<Interactable*>(k));
+    if (type.IsA(Hideable::StaticType())) out.places.emplace_back(static_cast<Hideable*>(k));
+    if (type.IsA(FuelTank::StaticType())) out.drums.emplace_back(static_cast<FuelTank*>(k));
+  }
+  for (Transform* child : o.transform()->children()) List(*child->object(), out);
 }
 
 CameraLook* BotBrain::Look(PlayerController& pc) const {

@@ -103,6 +103,7 @@ class BotBrain : public WorldSystem {
   /// The scene's things, listed again every second: a walk over the whole scene per
   /// look or choice would cost more than the rest of the bot.
   const Things& Scene() const;
+  static void List(const Object& o, Things& out);
   CameraLook* Look(PlayerController& pc) const;
 
   void Perceive(PlayerController& pc);

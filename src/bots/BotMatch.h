@@ -33,9 +33,10 @@ class ServiceHost;
 class BotMatch {
  public:
   static constexpr int kMaxBots = 4;  ///< the largest room the room form makes
-  /// Seconds a frame, and a physics step: nobody sees a bot's World, so 30 of each a
-  /// second do (a player's game steps its physics 50 times a second).
-  static constexpr float kFrame = 1.0f / 30;
+  /// Seconds a frame, and a physics step: nobody sees a bot's World, so 20 of each a
+  /// second do, the rate its client sends at (a player's game steps its physics 50
+  /// times a second).
+  static constexpr float kFrame = 1.0f / 20;
   /// Seconds of game time the room may take to gather and load the map.
   static constexpr double kGatherSeconds = 60;
   using Output = std::function<void(const std::string& line)>;
