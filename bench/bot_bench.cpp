@@ -12,12 +12,15 @@
 //                             for comparing two builds on the same play
 //
 // The goal: a whole five-day match of four bots in under 10 s of wall time. Where the
-// time goes now (perf, a seeded match of four bots, their Worlds at 30 frames a second):
-// the collider sync a third, before each physics step and each query after anything
-// moved (a read of every collider and its transform, a cache miss each, whether it moved
-// or not), the rest of the physics steps a quarter (the pairs of the characters, the
-// ragdolls and the monster's sensing sphere), the characters' sweeps, the monster's eyes
-// and the bots' own thinking under a tenth each, the screen's pointer pass the rest.
+// time goes now (perf, a seeded match of four bots, their Worlds at 20 frames and
+// physics steps a second): the collider sync under a third, before each physics step
+// and each query (a read of every collider's fields, a cache miss each, and the new
+// bounds of what moved, whose pairs the broadphase finds at once: half of it), the rest
+// of the physics steps a fifth (the pairs of the characters, the ragdolls and the
+// monster's sensing sphere), the queries a fifth (the characters' sweeps, the rays of
+// the crosshair, the monster and the bots' eyes), the bots' own thinking an eighth
+// (half of it listing the scene's things once a second), the network and the garage
+// chaser's cone the rest.
 // This machine's timings swing by half from run to run when it is shared: compare
 // builds on the same --seed, several times.
 
