@@ -62,7 +62,7 @@ enum class ProxyKind : int {
 
 struct ColliderRecord {
   Collider* collider = nullptr;
-  Transform* transform = nullptr;  // the collider's, kept here: the sync looks at it every time
+  Transform* transform = nullptr;    // the collider's, kept here: the sync looks at it every time
   size_t index = 0;                  // in PhysicsWorld::colliders_
   bool character = false;            // a CharacterController
   ProxyKind kind = ProxyKind::None;  // None: no Bullet presence now
