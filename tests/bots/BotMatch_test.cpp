@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -167,10 +166,9 @@ TEST_F(BotMatchTest, ABotHidesWhenTheMonsterComesNearAndComesOutOnceItHasGone) {
 }
 
 TEST_F(BotMatchTest, FourBotsInHardModePlayTheMatchToItsEndWithinFiveDays) {
-  // Four Worlds through up to five days run for many minutes on this engine; the run
-  // is the long end-to-end check, asked for by name.
-  if (!std::getenv("HOLLOW_LONG_TESTS")) GTEST_SKIP() << "set HOLLOW_LONG_TESTS=1 to play it";
-  BotMatch match(4, Record());
+  // The long end-to-end check: four Worlds through up to five days, a few seconds.
+  // Seeded, it plays the same match on every run (one that went all five days).
+  BotMatch match(4, Record(), std::nullopt, 202);
   std::string error;
   ASSERT_TRUE(match.Start(kHouse, kHard, error)) << error;
   // Five days of at most a few minutes each.
