@@ -66,13 +66,13 @@ struct MoverFilter {
     Proxy p = ProxyOf(o);
     if (p.kind == ProxyKind::None || p.trigger() || p.dynamic()) return false;
     // One collider of its own: its layer can be refused before any shape test.
-    return p.kind == ProxyKind::Body || LayerOf(o) < 0 || ((matrix[layer] >> LayerOf(o)) & 1u) == 0;
+    return p.kind == ProxyKind::Body || LayerOf(o) < 0 || LayersCollide(matrix, layer, LayerOf(o));
   }
   bool Accept(const btCollisionObject* o, int child) const {
     Proxy p = ProxyOf(o);
     Collider* c = ColliderOf(p, p.kind == ProxyKind::Body ? child : -1);
     if (!c || c->transform()->IsChildOf(root)) return false;
-    return ((matrix[layer] >> c->object()->layer()) & 1u) == 0;
+    return LayersCollide(matrix, layer, c->object()->layer());
   }
 };
 

@@ -162,7 +162,8 @@ Object* LayerObjectOf(const Proxy& p);
 /// read no records). -1 when it has none.
 int LayerOf(const btCollisionObject* o);
 /// Whether the layer matrix (bit j of row i set: layers i and j ignore each other)
-/// lets the two collide.
+/// lets the two layers, or the two objects (each on its copied layer), collide.
+bool LayersCollide(const uint32_t* ignoreMatrix, int a, int b);
 bool LayersCollide(const uint32_t* ignoreMatrix, const btCollisionObject* a,
                    const btCollisionObject* b);
 /// Whether Bullet should pair the two at all: a pair needs a moving side, a solid pair

@@ -174,11 +174,14 @@ int LayerOf(const btCollisionObject* o) {
   return o ? o->getUserIndex2() : -1;
 }
 
+bool LayersCollide(const uint32_t* ignoreMatrix, int a, int b) {
+  return ((ignoreMatrix[a] >> b) & 1u) == 0;
+}
+
 bool LayersCollide(const uint32_t* ignoreMatrix, const btCollisionObject* a,
                    const btCollisionObject* b) {
   int la = LayerOf(a), lb = LayerOf(b);
-  if (la < 0 || lb < 0) return false;
-  return ((ignoreMatrix[la] >> lb) & 1u) == 0;
+  return la >= 0 && lb >= 0 && LayersCollide(ignoreMatrix, la, lb);
 }
 
 bool PairWanted(const Proxy& a, const Proxy& b) {
@@ -419,7 +422,7 @@ bool PhysicsWorld::GetIgnoreLayerCollision(int layer1, int layer2) const {
                        std::to_string(layer2) + " must be 0..31");
     return false;
   }
-  return ((ignoreMatrix_[layer1] >> layer2) & 1u) != 0;
+  return !LayersCollide(ignoreMatrix_, layer1, layer2);
 }
 
 ColliderRecord* PhysicsWorld::RecordOf(const Collider* c) const {
@@ -978,7 +981,6 @@ void PhysicsWorld::Wake(BodyRecord& b) {
 }
 
 void PhysicsWorld::Sync(bool step) {
-  CopyLayers();
   // Colliders first: compounds are built from them.
   for (size_t i = 0; i < colliders_.size(); ++i) SyncCollider(*colliders_[i]);
   for (auto& b : bodies_) SyncBody(*b, step);
@@ -1036,6 +1038,7 @@ float PhysicsWorld::InterpolationAlpha() const {
 }
 
 void PhysicsWorld::FixedStep(float dt) {
+  CopyLayers();
   Sync(true);
   for (auto& b : bodies_) b->stepVelocity = FromBt(b->body->getLinearVelocity());
   bt_->world->stepSimulation(dt, 0, dt);
