@@ -2359,6 +2359,29 @@ def garage_chaser(objects):
 # ---- the whole scene
 
 
+# Screens meant to lie over the rest: what they cover waits until they close.
+MODAL_PANELS = ["Canvas/PauseMenu", "Canvas/Settings/SettingsPanel", "Canvas/LoadingPage",
+                "Canvas/LoseUI", "Canvas/WinUI"]
+# Images that still want a picture: not plain colours on purpose.
+WANTS_ART = ["Canvas/Jumpscare/Face"]
+
+
+def screen_images(objects):
+    """Marks the screen's picture-less images as plain colours on purpose, and the modal panels."""
+    def walk(items, path):
+        for o in items:
+            here = path + "/" + o["name"] if path else o["name"]
+            for c in o.get("components", []):
+                if c["type"] != "Image":
+                    continue
+                if not c["fields"].get("sprite") and here not in WANTS_ART:
+                    c["fields"]["flat"] = True
+                if here in MODAL_PANELS:
+                    c["fields"]["modal"] = True
+            walk(o.get("children", []), here)
+    walk([o for o in objects if o["name"] in ("Canvas", "EmoteCanvas")], "")
+
+
 def house():
     rooms_ground = obj("GroundFloor", children=[r.build() for r in ground_rooms()])
     rooms_upper = obj("UpperFloor", children=[r.build() for r in upper_rooms()])
@@ -2394,6 +2417,7 @@ def scene():
     objects.append(level_triggers())
     objects.append(emotes())
     garage_chaser(objects)
+    screen_images(objects)
     return {"objects": objects}
 
 
