@@ -13,18 +13,21 @@
 #include "platform/engine/ArgParser.h"
 #include "tools/GameRunner.h"
 #include "tools/MapChecker.h"
+#include "tools/UIChecker.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: hollow [--scene SCENE] [--server HOST:PORT] [--fullscreen] [--size WxH] [--seconds S]\n"
+    "              [--input FILE] [--data-dir DIR]\n"
+    "       hollow --scene SCENE --seconds S --screenshot FILE.png [--size WxH] [--input FILE]\n"
     "              [--data-dir DIR]\n"
-    "       hollow --scene SCENE --seconds S --screenshot FILE.png [--size WxH] [--data-dir DIR]\n"
+    "       hollow [--headless] --offline --map ID --mode 0..3 [--seconds S] [--input FILE]\n"
+    "              [--screenshot FILE.png] [--size WxH] [--data-dir DIR]\n"
     "       hollow --headless --scene SCENE --seconds S [--server HOST:PORT] [--input FILE]\n"
     "              [--data-dir DIR]\n"
-    "       hollow --headless --offline --map ID --mode 0..3 --seconds S [--input FILE] "
-    "[--data-dir DIR]\n"
     "       hollow --check-map MAP [--data-dir DIR]\n"
+    "       hollow --check-ui SCENE [--data-dir DIR]\n"
     "       hollow --headless --bots N --map ID --mode 0..3 [--seconds S] [--server HOST:PORT]\n"
     "              [--seed N] [--data-dir DIR]\n"
     "       hollow --help\n"
@@ -42,15 +45,23 @@ constexpr const char* kUsage =
     "                     port 47777 (\"ServerPort\") or joins the one already there, unless\n"
     "                     the settings hold an address (\"ServerAddress\"); a headless run\n"
     "                     with it keeps to the real clock\n"
-    "  --input FILE       scripted input for a headless run; the local character's report\n"
-    "                     is printed at the end; - reads the commands from standard input\n"
-    "                     as they come (times count from each line's arrival) and the run\n"
-    "                     ends when it closes\n"
+    "  --input FILE       scripted input (headless or in a window); the local character's\n"
+    "                     report is printed at the end; - reads the commands from standard\n"
+    "                     input as they come (times count from each line's arrival) and\n"
+    "                     the run ends when it closes\n"
     "  --check-map MAP    loads a map scene headless and checks what a match relies on;\n"
     "                     MAP is the scene of a map of content/scenes.json by name\n"
     "                     (House) or the path of a scene file (holding a / or ending in\n"
     "                     .json); prints one line per problem and exits 1 when there is\n"
     "                     any, 0 when none (\"map MAP: no problems\")\n"
+    "  --check-ui SCENE   loads a scene headless and, at 16:9, 4:3 and 19.5:9, in every\n"
+    "                     screen its panels show, checks that texts fit their rects,\n"
+    "                     that controls seen together do not overlap (unless under a\n"
+    "                     modal panel) and the one drawn on top takes the clicks, that\n"
+    "                     images have art or are flat on purpose and that texts in the\n"
+    "                     world are drawn; SCENE as for --check-map, any scene; one line\n"
+    "                     per problem (\"ui SCENE: OBJECT: WHAT\"), exits 1 when there is\n"
+    "                     any, 0 when none\n"
     "  --bots N           a whole match played by N bots (1 to 4, the first the host) on\n"
     "                     --map ID in --mode 0..3, until it ends or --seconds S of game\n"
     "                     time; prints each day, death and escape step, then the result\n"
@@ -94,6 +105,17 @@ int CheckMap(const std::string& map) {
   return problems->empty() ? 0 : 1;
 }
 
+// --check-ui: one line per problem; 1 with problems, 0 without.
+int CheckUi(const std::string& scene) {
+  std::string error;
+  auto problems = hollow::UIChecker::Check(scene, error);
+  if (!problems) return Fail(error);
+  for (const auto& problem : *problems)
+    std::printf("ui %s: %s\n", scene.c_str(), hollow::UIChecker::Line(problem).c_str());
+  if (problems->empty()) std::printf("ui %s: no problems\n", scene.c_str());
+  return problems->empty() ? 0 : 1;
+}
+
 // Prints what happens as it happens, and the result as the last line.
 int PlayBotMatch(int32_t bots, int32_t map, int32_t mode, std::optional<double> seconds,
                  std::optional<hollow::ServerAddress> server, std::optional<uint64_t> seed) {
@@ -118,7 +140,7 @@ int main(int argc, char** argv) {
   bool headless = false, offline = false;
   int32_t bots = 0;
   int64_t seed = 0;
-  std::string dataDir, checkMap;
+  std::string dataDir, checkMap, checkUi;
   int32_t map = 0;
   double seconds = 0;
   hollow::ArgParser args;
@@ -133,6 +155,7 @@ int main(int argc, char** argv) {
       .Text("--input", &run.input, "a file of scripted input")
       .Text("--data-dir", &dataDir, "a folder")
       .Text("--check-map", &checkMap, "a map scene name or scene file")
+      .Text("--check-ui", &checkUi, "a scene name or scene file")
       .Flag("--fullscreen", &run.window.fullScreen)
       .Read("--size", "WIDTHxHEIGHT in pixels, e.g. 1280x720",
             [&](std::string_view text) { return ReadSize(text, run.window); })
@@ -153,13 +176,15 @@ int main(int argc, char** argv) {
       break;
   }
   if (args.given("--seconds")) run.seconds = seconds;
-  if (args.given("--check-map")) {
-    for (const char* other :
-         {"--headless", "--scene", "--offline", "--map", "--mode", "--seconds", "--input",
-          "--fullscreen", "--size", "--screenshot", "--server", "--bots", "--seed"})
-      if (args.given(other)) return Fail(std::string("--check-map runs alone; drop ") + other);
+  for (const char* check : {"--check-map", "--check-ui"}) {
+    if (!args.given(check)) continue;
+    for (const char* other : {"--headless", "--scene", "--offline", "--map", "--mode", "--seconds",
+                              "--input", "--fullscreen", "--size", "--screenshot", "--server",
+                              "--bots", "--seed", "--check-map", "--check-ui"})
+      if (other != std::string_view(check) && args.given(other))
+        return Fail(std::string(check) + " runs alone; drop " + other);
     if (!dataDir.empty()) setenv("HOLLOW_DATA_DIR", dataDir.c_str(), 1);
-    return CheckMap(checkMap);
+    return args.given("--check-map") ? CheckMap(checkMap) : CheckUi(checkUi);
   }
 
   if (args.given("--bots")) {
@@ -178,25 +203,20 @@ int main(int argc, char** argv) {
   }
   if (args.given("--seed")) return Fail("--seed goes with --bots");
   if (!headless) {
-    if (offline || args.given("--map") || args.given("--mode"))
-      return Fail("--offline, --map and --mode run with --headless");
-    if (!run.input.empty()) return Fail("--input runs with --headless");
     if (!run.screenshot.empty() && !run.seconds)
       return Fail("--screenshot needs --seconds S: how long to run before the picture");
+  } else if (run.window.fullScreen || args.given("--size") || !run.screenshot.empty()) {
+    return Fail("--fullscreen, --size and --screenshot need a window; drop --headless");
+  }
+  if (offline) {
+    if (run.server) return Fail("--offline plays without a room service; drop --server");
+    if (!run.scene.empty()) return Fail("--offline loads its map's scene; drop --scene");
+    if (!args.given("--map")) return Fail("--offline needs --map ID");
+    if (!args.given("--mode")) return Fail("--offline needs --mode 0..3");
+    run.offlineMap = map;
   } else {
-    if (run.window.fullScreen || args.given("--size") || !run.screenshot.empty())
-      return Fail("--fullscreen, --size and --screenshot need a window; drop --headless");
-    if (offline) {
-      if (run.server) return Fail("--offline plays without a room service; drop --server");
-      if (!run.scene.empty()) return Fail("--offline loads its map's scene; drop --scene");
-      if (!args.given("--map")) return Fail("--offline needs --map ID");
-      if (!args.given("--mode")) return Fail("--offline needs --mode 0..3");
-      run.offlineMap = map;
-    } else {
-      if (args.given("--map") || args.given("--mode"))
-        return Fail("--map and --mode need --offline");
-      if (run.scene.empty()) return Fail("--headless needs --scene SCENE or --offline");
-    }
+    if (args.given("--map") || args.given("--mode")) return Fail("--map and --mode need --offline");
+    if (headless && run.scene.empty()) return Fail("--headless needs --scene SCENE or --offline");
   }
 
   if (!dataDir.empty()) setenv("HOLLOW_DATA_DIR", dataDir.c_str(), 1);

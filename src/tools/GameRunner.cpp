@@ -185,6 +185,11 @@ void GameRunner::RunRealtime(Window& window, std::optional<double> seconds) {
   using Clock = std::chrono::steady_clock;
   Clock::time_point last = Clock::now();
   while (!window.closeRequested() && !LoadLevel::quitRequested(world_)) {
+    if (stdin_) {
+      if (stdinOpen_) stdinOpen_ = PollStandardInput();
+      auto* script = world_.system<ScriptedInput>();
+      if (!stdinOpen_ && (!script || script->finished())) break;
+    }
     window.PumpEvents(world_.input());
     Clock::time_point now = Clock::now();
     world_.Step(std::chrono::duration<float>(now - last).count());
@@ -222,20 +227,27 @@ int GameRunner::RunWindowed(const GameRunOptions& options, std::string& error) {
 
   World world(GameWorld());
   GameRunner runner(world, options.screenshot.empty());
-  if (options.screenshot.empty()) ServerConnection::Install(world, options.server);
+  // An offline practice game plays without a room service.
+  if (options.screenshot.empty() && !options.offlineMap)
+    ServerConnection::Install(world, options.server);
   auto& renderer = world.AddSystem<Renderer>(world, *window);
   if (!runner.Start(options, error)) return kBadStart;
   if (!options.input.empty()) ScriptedInput::Attach(world, std::move(*script));
+  if (options.input == "-") runner.ReadStandardInput();
 
+  int status = kDone;
   if (options.screenshot.empty()) {
     runner.RunRealtime(*window, options.seconds);
-    world.Quit();
-    return kDone;
+  } else {
+    // Fixed frames, as headless, so the same run always makes the same picture.
+    runner.RunFixed(options.seconds.value_or(0), window.get());
   }
-  // Fixed frames, as headless, so the same run always makes the same picture.
-  runner.RunFixed(options.seconds.value_or(0), window.get());
+  if (!options.input.empty())
+    for (const std::string& line : ScriptedInput::Report(world)) std::printf("%s\n", line.c_str());
+  if (!options.screenshot.empty() && !renderer.Screenshot(options.screenshot, &error))
+    status = kFailed;
   world.Quit();
-  return renderer.Screenshot(options.screenshot, &error) ? kDone : kFailed;
+  return status;
 }
 
 }  // namespace hollow

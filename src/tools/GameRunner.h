@@ -49,7 +49,8 @@ class GameRunner {
   /// the local character on stdout.
   static int RunHeadless(const GameRunOptions& options, std::string& error);
   /// A run in a window. The window opens first, so without a display nothing else is
-  /// touched. With a screenshot, fixed frames as headless, then the picture.
+  /// touched. With a screenshot, fixed frames as headless, then the picture. Scripted
+  /// input and its report as headless.
   static int RunWindowed(const GameRunOptions& options, std::string& error);
 
   /// Sets `world` up: its log printed to stderr, physics, network, screen, navigation
@@ -77,7 +78,8 @@ class GameRunner {
   /// Feeds the commands that arrive on standard input into the World's scripted input.
   void ReadStandardInput();
   /// Frames of real time until `window` is asked to close or, when given, `seconds` of
-  /// real time have passed since the World started.
+  /// real time have passed since the World started (or standard input, when it feeds the
+  /// commands, is closed and all has run).
   void RunRealtime(Window& window, std::optional<double> seconds);
 
  private:

@@ -16,6 +16,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventTrigger.h"
 #include "platform/ui/InputField.h"
@@ -147,7 +148,8 @@ T* Kept(World& world, Ref<T>& kept, bool includeInactive) {
   return control && (includeInactive || control->isActiveAndEnabled()) ? control : nullptr;
 }
 
-const char* const kVerbs = "key, click, look, joystick, print, place, aim, type, log or walkto";
+const char* const kVerbs =
+    "key, click, look, joystick, print, place, aim, type, log, walkto or screenshot";
 
 }  // namespace
 
@@ -311,6 +313,10 @@ std::optional<std::vector<ScriptedCommand>> ScriptedInput::Parse(std::string_vie
         return fail("the time limit of walkto is a number of seconds above 0");
       c.kind = ScriptedCommand::Kind::WalkTo;
       c.target = std::string(w[2]);
+    } else if (verb == "screenshot") {
+      if (w.size() < 3) return fail("expected \"screenshot FILE\"");
+      c.kind = ScriptedCommand::Kind::Screenshot;
+      c.text = rest(2);
     } else {
       return fail("unknown command \"" + std::string(verb) + "\" (" + kVerbs + ")");
     }
@@ -358,6 +364,7 @@ void ScriptedInput::Append(std::vector<ScriptedCommand> commands) {
 
 void ScriptedInput::LateFrame() {
   World::Scope scope(&world_);
+  TakeScreenshot();
   if (lookUp_) {
     lookUp_ = false;
     if (auto* field = LookArea()) {
@@ -375,6 +382,7 @@ void ScriptedInput::LateFrame() {
 
 void ScriptedInput::EndRun() {
   World::Scope scope(&world_);
+  TakeScreenshot();
   if (walk_) EndWalk(WalkTo::OutcomeName(WalkTo::Outcome::Timeout));
   HoldStick();
 }
@@ -412,7 +420,32 @@ void ScriptedInput::Run(const ScriptedCommand& c) {
     case ScriptedCommand::Kind::WalkTo:
       StartWalk(c);
       return;
+    case ScriptedCommand::Kind::Screenshot:
+      Screenshot(c);
+      return;
   }
+}
+
+void ScriptedInput::Screenshot(const ScriptedCommand& c) {
+  if (!world_.system<Renderer>()) {
+    Warn(c, "no window, so no picture for " + c.text + "; screenshot skipped");
+    return;
+  }
+  TakeScreenshot();  // one asked for in the same frame is not lost
+  screenshot_ = c;
+}
+
+void ScriptedInput::TakeScreenshot() {
+  if (!screenshot_) return;
+  ScriptedCommand c = std::move(*screenshot_);
+  screenshot_.reset();
+  Renderer* renderer = world_.system<Renderer>();
+  if (!renderer || renderer->frames() == 0) {
+    Warn(c, "no frame drawn yet for " + c.text + "; screenshot skipped");
+    return;
+  }
+  std::string error;
+  if (!renderer->Screenshot(c.text, &error)) Warn(c, error);
 }
 
 void ScriptedInput::Say(const std::string& line) {

@@ -1,6 +1,6 @@
 #pragma once
-// Scripted input for headless runs: a file of timed commands that play the part of
-// the player's fingers and keys, look at the game through reflection, and the
+// Scripted input: a file of timed commands that play the part of the player's
+// fingers and keys, look at the game through reflection and at the screen, and the
 // end-of-run report of the local character.
 //
 //   # seconds  command
@@ -18,6 +18,8 @@
 //   6.5 walkto Kitchen 20   walks there on the navigation mesh with the stick and
 //                           the look area; prints "T walkto Kitchen: arrived"
 //                           (or unreachable, or timeout after 20 s, 30 by default)
+//   7.0 screenshot shot.png writes the frame drawn after this moment as PNG (in a
+//                           window; headless there is no picture: a warning)
 //
 // "#" at the start of a line or after a blank starts a comment; blank lines are
 // skipped. Times are seconds of game time; commands of the same time run in file
@@ -57,7 +59,8 @@ struct ScriptedCommand {
     Aim,
     Type,
     Log,
-    WalkTo
+    WalkTo,
+    Screenshot
   };
   double seconds = 0;
   Kind kind = Kind::KeyDown;
@@ -65,7 +68,7 @@ struct ScriptedCommand {
   std::string target;           ///< Click, Print, Aim, Type, WalkTo: an object's name or path
   std::string component;        ///< Print: the component's type name
   std::string field;            ///< Print: the field's name
-  std::string text;             ///< Type, Log: the rest of the line
+  std::string text;             ///< Type, Log: the rest of the line; Screenshot: the file
   Vec2 value{0, 0};             ///< Look: inches; Joystick: stick value
   Vec3 position{0};             ///< Place: where the character's origin goes
   float yaw = 0;                ///< Place: degrees, 0 facing +z, positive toward +x
@@ -147,6 +150,9 @@ class ScriptedInput : public WorldSystem {
   void Aim(const ScriptedCommand& c);
   void Type(const ScriptedCommand& c);
   void StartWalk(const ScriptedCommand& c);
+  void Screenshot(const ScriptedCommand& c);
+  /// Writes the picture asked for once the renderer has drawn the frame after it.
+  void TakeScreenshot();
   void StepWalk();
   /// Uses what the aim rests on when the walk has been held up for a while.
   void OpenWhatHoldsUp(Walk& w, PlayerController& pc, Vec3 feet, float dt);
@@ -171,6 +177,7 @@ class ScriptedInput : public WorldSystem {
   bool lookUp_ = false;     // a look drag waits to be released
   bool dragging_ = false;   // a walk holds the look area down
   std::unique_ptr<Walk> walk_;
+  std::optional<ScriptedCommand> screenshot_;  // waits for the frame to be drawn
   Ref<FixedTouchField> lookArea_;
   Ref<Joystick> stickControl_;
 };

@@ -139,8 +139,10 @@ TEST_F(ClientAppTest, BadWindowArgumentsExitTwoWithTheReason) {
       {"--size 800x", "--size needs WIDTHxHEIGHT"},
       {"--screenshot", "--screenshot needs a file name"},
       {"--screenshot shot.png", "--screenshot needs --seconds S"},
-      {"--offline --map 0 --mode 3", "--offline, --map and --mode run with --headless"},
-      {"--scene Menu --input walk.txt", "--input runs with --headless"},
+      // An offline game in a window is asked for as headless.
+      {"--offline --map 0", "--offline needs --mode 0..3"},
+      {"--offline --map 0 --mode 3 --scene Menu", "--offline loads its map's scene"},
+      {"--map 0 --mode 3", "--map and --mode need --offline"},
       {"--headless --scene Menu --seconds 1 --screenshot shot.png", "need a window"},
       {"--headless --scene Menu --seconds 1 --fullscreen", "need a window"},
   };
