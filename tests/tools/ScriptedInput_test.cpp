@@ -104,6 +104,7 @@ TEST(ScriptedInputParseTest, AMalformedLineIsAnErrorNamingItsLine) {
       {"1 walkto Kitchen 5 more", "expected \"walkto OBJECT [SECONDS]\""},
       {"1 walkto Kitchen 0", "time limit of walkto is a number of seconds above 0"},
       {"1 walkto Kitchen soon", "time limit of walkto is a number of seconds above 0"},
+      {"1 screenshot", "expected \"screenshot FILE\""},
       {"1 log caf\xc3", "not valid UTF-8"},
   };
   for (const Case& c : cases) {
@@ -126,7 +127,8 @@ TEST(ScriptedInputParseTest, TheLookingAndPlacingCommandsKeepTheirParts) {
       "5 type NameField\n"
       "6 log --- day two ---\n"
       "7 walkto Kitchen\n"
-      "8 walkto Monster 12.5\n",
+      "8 walkto Monster 12.5\n"
+      "9 screenshot shots/a room.png\n",
       error);
   ASSERT_TRUE(commands) << error;
   struct Expected {
@@ -145,6 +147,7 @@ TEST(ScriptedInputParseTest, TheLookingAndPlacingCommandsKeepTheirParts) {
       {Kind::Log, "", "", "", "--- day two ---", {0, 0, 0}, 0, 30},
       {Kind::WalkTo, "Kitchen", "", "", "", {0, 0, 0}, 0, 30},
       {Kind::WalkTo, "Monster", "", "", "", {0, 0, 0}, 0, 12.5},
+      {Kind::Screenshot, "", "", "", "shots/a room.png", {0, 0, 0}, 0, 30},
   };
   ASSERT_EQ(commands->size(), std::size(expected));
   for (size_t i = 0; i < commands->size(); ++i) {
