@@ -513,6 +513,29 @@ void UIChecker::CheckControls(const std::vector<DrawItem>& items, const Screen& 
   std::map<const Object*, size_t> order;
   for (size_t i = 0; i < items.size(); ++i) order.try_emplace(items[i].object, i);
 
+  // A modal panel lies over everything it covers: what is drawn over it from elsewhere
+  // (another canvas, a later sibling) shows through the panel meant to hide it.
+  for (size_t m = 0; m < items.size(); ++m) {
+    const Image* image = items[m].image;
+    if (!image || !image->modal) continue;
+    std::vector<const Object*> reported;  // their parts are not told again
+    for (size_t i = m + 1; i < items.size(); ++i) {
+      const DrawItem& over = items[i];
+      if (Under(over.object, items[m].object)) continue;
+      if (std::any_of(reported.begin(), reported.end(),
+                      [&](const Object* o) { return Under(over.object, o); }))
+        continue;
+      bool shows = Covers(over) || IsClickable(over) || (over.text && !over.text->text.empty());
+      PixelRect both = Seen(over).Intersect(Seen(items[m]));
+      if (!shows || both.width < 1 || both.height < 1) continue;
+      if (ModalOver(items, m, i, both)) continue;  // a prompt over a prompt
+      reported.push_back(over.object);
+      Note(over.object, "over modal " + PathOf(items[m].object),
+           "is drawn over " + PathOf(items[m].object) + ", a panel meant to lie over it", screen,
+           shape);
+    }
+  }
+
   // Two controls on one spot: the one drawn later steals the other's clicks.
   for (size_t a = 0; a < controls.size(); ++a)
     for (size_t b = a + 1; b < controls.size(); ++b) {

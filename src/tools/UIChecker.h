@@ -1,7 +1,8 @@
 #pragma once
 // Checks the screens of a scene for what a player would see wrong: texts that do not
 // fit their rects, clickable controls that cover each other, a control under a panel
-// drawn over it that still takes the clicks (or one whose clicks go elsewhere), images
+// drawn over it that still takes the clicks (or one whose clicks go elsewhere), what is
+// drawn over a modal panel (an Image marked `modal`) from outside it, images
 // with no art that are not flat on purpose, and texts in the world (name tags) that the
 // screen never draws. The scene is loaded in a World of its own (built and woken,
 // never started) and looked at in three window shapes, in every screen its panels

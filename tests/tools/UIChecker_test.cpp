@@ -76,6 +76,9 @@ TEST(UICheckerTest, EachFaultOfTheFixtureHasItsLine) {
       // Hidden at load: found in the screen its button opens.
       "Canvas/Popup/Heading: text \"A heading that runs over\" does not fit its rect: 254x80 at "
       "font size 40 (2 lines) in 300x60 (at 16:9, 4:3, 19.5:9; Canvas/Popup shown)",
+      // Drawn after the modal popup, from outside it: it shows through.
+      "Canvas/Badge: is drawn over Canvas/Popup, a panel meant to lie over it (at 16:9, 4:3, "
+      "19.5:9; Canvas/Popup shown)",
   };
   EXPECT_EQ(lines, expected) << Joined(lines);
 }
