@@ -203,7 +203,7 @@ TEST_F(SceneScreensTest, ThePausePanelOpensTheSettingsAndTheKeysDriveTheStick) {
   ExpectOnEveryScreenApart({"Canvas/PauseMenu/Title", "Canvas/PauseMenu/ResumeButton",
                             "Canvas/PauseMenu/SettingsButton", "Canvas/PauseMenu/MusicButton",
                             "Canvas/PauseMenu/EffectsButton", "Canvas/PauseMenu/SensitivityCaption",
-                            "Canvas/PauseMenu/SensitivitySlider"});
+                            "Canvas/PauseMenu/SensitivitySlider", "Canvas/PauseMenu/LeaveButton"});
   ExpectOnEveryScreenApart(
       {"Canvas/PlayersButton", "Canvas/ChatButton", "Canvas/SpectatorPanel/SpectatingLabel"});
 
