@@ -1789,19 +1789,19 @@ def canvas():
         image([0, 0, 0, 0.75]),
         {"type": "PauseMenu", "fields": {"sfxImage": ref("pauseSfx", "Image"),
                                          "musicImage": ref("pauseMusic", "Image")}}], children=[
-        ui("Title", [0.5, 0.5], position=(0, 290), size=(900, 120), components=[text("PAUSED", 80)]),
-        button("ResumeButton", [0.5, 0.5], (0, 140), (420, 110), "RESUME", on_click=[
+        # LEAVE MATCH is at -150; everything stays within the settings panel drawn over it.
+        ui("Title", [0.5, 0.5], position=(0, 370), size=(900, 120), components=[text("PAUSED", 80)]),
+        button("ResumeButton", [0.5, 0.5], (0, 250), (420, 110), "RESUME", on_click=[
             {"target": "canvas", "component": "GamePauseMenu", "operation": "ResumeGame"}]),
-        button("SettingsButton", [0.5, 0.5], (0, 10), (420, 110), "SETTINGS",
+        button("SettingsButton", [0.5, 0.5], (0, 125), (420, 110), "SETTINGS",
                on_click=[show("pause_settingsPanel")]),
-        # Below LEAVE MATCH (at -150), clear of it.
-        button("MusicButton", [0.5, 0.5], (-110, -270), (200, 100), "MUSIC", id=IDS.name("pauseMusic"),
+        button("MusicButton", [0.5, 0.5], (-110, -10), (200, 100), "MUSIC", id=IDS.name("pauseMusic"),
                on_click=[call("pauseMenu", "PauseMenu", "SetMusicVal")]),
-        button("EffectsButton", [0.5, 0.5], (110, -270), (200, 100), "EFFECTS",
+        button("EffectsButton", [0.5, 0.5], (110, -10), (200, 100), "EFFECTS",
                id=IDS.name("pauseSfx"), on_click=[call("pauseMenu", "PauseMenu", "SetSfxVal")]),
-        ui("SensitivityCaption", [0.5, 0.5], position=(0, -355), size=(600, 60),
+        ui("SensitivityCaption", [0.5, 0.5], position=(0, -255), size=(600, 60),
            components=[text("Look sensitivity", 32)]),
-        slider("SensitivitySlider", [0.5, 0.5], (0, -425), 50, 600, 250, [], IDS.name("sensSlider"),
+        slider("SensitivitySlider", [0.5, 0.5], (0, -330), 50, 600, 250, [], IDS.name("sensSlider"),
                width=600),
     ])
     # Players and chat: two buttons in the top left corner open their panels; chat lines
