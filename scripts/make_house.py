@@ -1789,18 +1789,19 @@ def canvas():
         image([0, 0, 0, 0.75]),
         {"type": "PauseMenu", "fields": {"sfxImage": ref("pauseSfx", "Image"),
                                          "musicImage": ref("pauseMusic", "Image")}}], children=[
-        ui("Title", [0.5, 0.5], position=(0, 290), size=(900, 120), components=[text("PAUSED", 80)]),
-        button("ResumeButton", [0.5, 0.5], (0, 140), (420, 110), "RESUME", on_click=[
+        # LEAVE MATCH is at -150; everything stays within the settings panel drawn over it.
+        ui("Title", [0.5, 0.5], position=(0, 370), size=(900, 120), components=[text("PAUSED", 80)]),
+        button("ResumeButton", [0.5, 0.5], (0, 250), (420, 110), "RESUME", on_click=[
             {"target": "canvas", "component": "GamePauseMenu", "operation": "ResumeGame"}]),
-        button("SettingsButton", [0.5, 0.5], (0, 10), (420, 110), "SETTINGS",
+        button("SettingsButton", [0.5, 0.5], (0, 125), (420, 110), "SETTINGS",
                on_click=[show("pause_settingsPanel")]),
-        button("MusicButton", [0.5, 0.5], (-110, -120), (200, 100), "MUSIC", id=IDS.name("pauseMusic"),
+        button("MusicButton", [0.5, 0.5], (-110, -10), (200, 100), "MUSIC", id=IDS.name("pauseMusic"),
                on_click=[call("pauseMenu", "PauseMenu", "SetMusicVal")]),
-        button("EffectsButton", [0.5, 0.5], (110, -120), (200, 100), "EFFECTS",
+        button("EffectsButton", [0.5, 0.5], (110, -10), (200, 100), "EFFECTS",
                id=IDS.name("pauseSfx"), on_click=[call("pauseMenu", "PauseMenu", "SetSfxVal")]),
-        ui("SensitivityCaption", [0.5, 0.5], position=(0, -215), size=(600, 60),
+        ui("SensitivityCaption", [0.5, 0.5], position=(0, -255), size=(600, 60),
            components=[text("Look sensitivity", 32)]),
-        slider("SensitivitySlider", [0.5, 0.5], (0, -290), 50, 600, 250, [], IDS.name("sensSlider"),
+        slider("SensitivitySlider", [0.5, 0.5], (0, -330), 50, 600, 250, [], IDS.name("sensSlider"),
                width=600),
     ])
     # Players and chat: two buttons in the top left corner open their panels; chat lines
@@ -1979,30 +1980,35 @@ def level_triggers():
             components=[box_collider([200, 4, 200], trigger=True), {"type": "DeadBox"}])])
 
 
-# ---- emotes: the scene's emote hub and its buttons, top left of the screen
+# ---- emotes: the scene's emote hub, and its buttons in the playing screen: a column at the
+# right edge between the USE button and the ping, clear of the chat lines, so they show only while playing
+# and lie under the pause, settings, death and loading screens
 
 
-def emotes():
+def emotes(objects):
     def call(operation, argument=None):
         c = {"target": "emotes", "component": "EmoteSystem", "operation": operation}
         if argument is not None:
             c["argument"] = argument
         return [c]
 
-    # A row under the PLAYERS and CHAT buttons of the top corner.
-    buttons = [button("Emote%d" % i, [0, 1], (110 + 190 * i, -190), (170, 90), caption,
+    buttons = [button("Emote%d" % i, [0.5, 1], (0, -88 * i), (170, 80), caption,
                       on_click=call("PlayEmote", i))
                for i, caption in enumerate(["HEY", "SCREAM", "WHIMPER"])]
-    toggle = ui("MuteToggle", [0, 1], position=(680, -190), size=(150, 90), components=[
+    toggle = ui("MuteToggle", [0.5, 1], position=(0, -264), size=(170, 80), components=[
         image([0.08, 0.07, 0.07, 0.72]), {"type": "Button", "fields": {"onClick": call("changeHear")}}],
-        children=[ui("Audible", [0.5, 0.5], size=(150, 90), id=IDS.name("emotesAudible"),
+        children=[ui("Audible", [0.5, 0.5], size=(150, 80), id=IDS.name("emotesAudible"),
                      components=[text("SOUND ON", 28)]),
-                  ui("Muted", [0.5, 0.5], size=(150, 90), id=IDS.name("emotesMuted"), active=False,
+                  ui("Muted", [0.5, 0.5], size=(150, 80), id=IDS.name("emotesMuted"), active=False,
                      components=[text("SOUND OFF", 28, (0.8, 0.3, 0.25))])])
+    find(objects, "Canvas/PlayablePanel")["children"].append(
+        ui("EmoteButtons", [1, 0], position=(-30, 552), size=(170, 344),
+           children=buttons + [toggle]))
+    # The hub stays up while the buttons are hidden: others' emotes are heard or muted here.
     hub = {"type": "EmoteSystem", "fields": {"obj": ref("emotesAudible"), "obj2": ref("emotesMuted")}}
-    return obj("EmoteCanvas", id=IDS.name("emotes"), components=[
-        {"type": "Canvas", "fields": {"referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}},
-        hub], children=buttons + [toggle])
+    return obj("Emotes", id=IDS.name("emotes"), components=[hub])
+
+
 # ---- interaction: doors, hiding places, the elevator and the items
 
 DOOR_LAYER = 11  # hinged door leaves (9 and 10 are the ragdolls and dead capsules); the monster's door ray looks for this layer
@@ -2415,7 +2421,7 @@ def scene():
     bathroom(objects)
     puzzle_start_button(objects)
     objects.append(level_triggers())
-    objects.append(emotes())
+    objects.append(emotes(objects))
     garage_chaser(objects)
     screen_images(objects)
     return {"objects": objects}

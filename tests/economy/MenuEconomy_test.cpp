@@ -43,7 +43,7 @@ TEST(MenuEconomyTest, TheAdvertCounterAtItsThresholdShowsAnInterstitialOnceAndRe
     ASSERT_TRUE(check);
     Until(world, [&] { return check->Success; });
     EXPECT_TRUE(check->Success);
-    EXPECT_TRUE(world.Find("Canvas/Community")) << "the links show once the check passed";
+    EXPECT_TRUE(world.Find("Canvas/MainMenu/Community")) << "the links show once the check passed";
     EXPECT_EQ(world.Find("AdCard") != nullptr, c.advert) << (c.adTime ? *c.adTime : -1);
     EXPECT_EQ(world.prefs().GetInt("AdTime", -1), c.after);
   }
@@ -60,7 +60,7 @@ TEST(MenuEconomyTest, AnOutdatedBuildShowsTheUpdatePopupInTheMenu) {
   ASSERT_TRUE(world.scenes().LoadScene("Menu"));
   Until(world, [&] { return world.Find("Canvas/UpdatePopup") != nullptr; });
   EXPECT_TRUE(world.Find("Canvas/UpdatePopup"));
-  EXPECT_FALSE(world.Find("Canvas/Community"));
+  EXPECT_FALSE(world.Find("Canvas/MainMenu/Community"));
 }
 
 }  // namespace

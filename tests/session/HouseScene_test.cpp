@@ -608,7 +608,9 @@ TEST_F(HouseTest, ItsMatchScreenHasBothGroupsAndTheResultScreens) {
 TEST_F(HouseTest, ItsTouchControlsSitInsideTheScreenAtEveryUsualShape) {
   ExpectOnEveryScreenApart({"Canvas/PlayablePanel/Joystick", "Canvas/PlayablePanel/InteractButton",
                             "Canvas/PlayablePanel/RunButton", "Canvas/PlayablePanel/CrouchButton",
-                            "Canvas/PlayablePanel/DropButton", "Canvas/PlayablePanel/HideButton"});
+                            "Canvas/PlayablePanel/DropButton", "Canvas/PlayablePanel/HideButton",
+                            "Canvas/PlayablePanel/EmoteButtons", "Canvas/Ping",
+                            "Canvas/PlayersButton", "Canvas/ChatButton"});
   ExpectOnEveryScreenApart(
       {"Canvas/SpectatorPanel/SpectatingLabel", "Canvas/SpectatorPanel/NextCameraButton"});
   ExpectOnEveryScreenApart({"Canvas/PauseMenu/Title", "Canvas/PauseMenu/ResumeButton"});
@@ -636,10 +638,13 @@ TEST_F(MenuTest, LoadsWithoutErrorsWithACameraAndATitle) {
 }
 
 TEST_F(MenuTest, ItsControlsSitInsideTheScreenAtEveryUsualShape) {
-  ExpectOnEveryScreenApart({"Canvas/MainMenu/Title", "Canvas/MainMenu/NameField",
-                            "Canvas/MainMenu/PlayOnlineButton",
-                            "Canvas/MainMenu/OfflinePracticeButton", "Canvas/MainMenu/StoreButton",
-                            "Canvas/MainMenu/SettingsButton"});
+  // The social links belong to the main menu's screen: they go with it, beside its buttons.
+  ExpectOnEveryScreenApart(
+      {"Canvas/MainMenu/Title", "Canvas/MainMenu/NameField", "Canvas/MainMenu/PlayOnlineButton",
+       "Canvas/MainMenu/OfflinePracticeButton", "Canvas/MainMenu/StoreButton",
+       "Canvas/MainMenu/SettingsButton", "Canvas/MainMenu/Community/Discord",
+       "Canvas/MainMenu/Community/Instagram", "Canvas/MainMenu/Community/YouTube",
+       "Canvas/MainMenu/Community/Twitter"});
   struct Case {
     const char* path;
     const char* caption;

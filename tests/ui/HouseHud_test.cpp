@@ -200,10 +200,27 @@ TEST_F(SceneScreensTest, ThePausePanelOpensTheSettingsAndTheKeysDriveTheStick) {
   ASSERT_TRUE(Press(world, "Canvas/PauseMenu/SettingsButton"));
   EXPECT_TRUE(panel->activeSelf());
   ExpectSettingsFit("Canvas/Settings/SettingsPanel");
-  ExpectOnEveryScreenApart({"Canvas/PauseMenu/Title", "Canvas/PauseMenu/ResumeButton",
-                            "Canvas/PauseMenu/SettingsButton", "Canvas/PauseMenu/MusicButton",
-                            "Canvas/PauseMenu/EffectsButton", "Canvas/PauseMenu/SensitivityCaption",
-                            "Canvas/PauseMenu/SensitivitySlider"});
+  const std::vector<std::string> pause = {"Canvas/PauseMenu/Title",
+                                          "Canvas/PauseMenu/ResumeButton",
+                                          "Canvas/PauseMenu/SettingsButton",
+                                          "Canvas/PauseMenu/MusicButton",
+                                          "Canvas/PauseMenu/EffectsButton",
+                                          "Canvas/PauseMenu/SensitivityCaption",
+                                          "Canvas/PauseMenu/SensitivitySlider",
+                                          "Canvas/PauseMenu/LeaveButton"};
+  ExpectOnEveryScreenApart(pause);
+  // The settings, drawn over the pause menu, hide all of it and take every click meant for it.
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1024, 768}, std::pair{2532, 1170}}) {
+    UISystem::Of(world).SetScreenSize(w, h);
+    for (const std::string& path : pause) {
+      PixelRect r = UISystem::ScreenRectOf(*At(world, path)->GetComponent<UIRect>());
+      for (Vec2 p : {Vec2(r.x + 1, r.y + 1), Vec2(r.xMax() - 1, r.yMax() - 1)}) {
+        Object* hit = UISystem::Of(world).Raycast(p);
+        EXPECT_TRUE(hit && hit->transform()->IsChildOf(panel->transform()))
+            << path << " at " << w << "x" << h << " is reached through the settings";
+      }
+    }
+  }
   ExpectOnEveryScreenApart(
       {"Canvas/PlayersButton", "Canvas/ChatButton", "Canvas/SpectatorPanel/SpectatingLabel"});
 

@@ -7,6 +7,7 @@
 #include <imgui_impl_sdl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -53,6 +54,21 @@ Vec3 RgbOf(const Color& c) {
 glm::mat4 ViewFrom(Vec3 position, Quat rotation) {
   glm::mat4 world = glm::translate(glm::mat4(1), position) * glm::mat4_cast(rotation);
   return glm::scale(glm::mat4(1), Vec3(1, 1, -1)) * glm::inverse(world);
+}
+
+// A camera's view as drawn on a `w` x `h` target.
+UIPainter::View ViewOf(const Camera& camera, int w, int h) {
+  UIPainter::View v;
+  v.nearPlane = std::max(camera.nearClipPlane, 0.001f);
+  v.farPlane = std::max(camera.farClipPlane, v.nearPlane + 0.01f);
+  float fov = std::clamp(camera.fieldOfView, 1.0f, 179.0f) * math::kDeg2Rad;
+  v.tanHalfFov = std::tan(fov * 0.5f);
+  glm::mat4 projection =
+      glm::perspective(fov, static_cast<float>(w) / static_cast<float>(h), v.nearPlane, v.farPlane);
+  v.viewProjection =
+      projection * ViewFrom(camera.transform()->position(), camera.transform()->rotation());
+  v.cullingMask = camera.cullingMask;
+  return v;
 }
 
 struct Instance {
@@ -188,6 +204,8 @@ struct Renderer::Impl {
   glm::mat4 shadowMatrix{1};
   bool softShadows = true;
   int drawCalls = 0;
+
+  std::vector<UIPainter::View> views;  // this frame's cameras, for the world-space canvases
 
   std::vector<Resolution> modes;
   int appliedVSync = -1;
@@ -437,13 +455,8 @@ void Renderer::Impl::DrawCamera(const Camera& camera, bool first, Vec3 ambient, 
   }
   if (!lit) return;
 
-  float nearPlane = std::max(camera.nearClipPlane, 0.001f);
-  float farPlane = std::max(camera.farClipPlane, nearPlane + 0.01f);
-  float fov = std::clamp(camera.fieldOfView, 1.0f, 179.0f) * math::kDeg2Rad;
-  glm::mat4 projection =
-      glm::perspective(fov, static_cast<float>(w) / static_cast<float>(h), nearPlane, farPlane);
   Vec3 eye = camera.transform()->position();
-  glm::mat4 viewProjection = projection * ViewFrom(eye, camera.transform()->rotation());
+  glm::mat4 viewProjection = ViewOf(camera, w, h).viewProjection;
 
   // The lamps that matter most to this camera, when there are more than the shader takes.
   std::vector<int> chosen(lamps.size());
@@ -564,7 +577,10 @@ Renderer::Renderer(World& world, Window& window)
     ImGui_ImplSDL2_ProcessEvent(&e);
   });
   painter_ = std::make_unique<UIPainter>(world_, *this);
-  AddOverlay([this] { painter_->Draw(); });
+  AddOverlay([this] {
+    painter_->DrawWorld(impl_->views);
+    painter_->Draw();
+  });
 }
 
 void Renderer::LoadFonts() {
@@ -660,6 +676,8 @@ void Renderer::LateFrame() {
   for (const Camera* c : RenderRegistry::Of(world_).cameras()) cameras.push_back(c);
   std::stable_sort(cameras.begin(), cameras.end(),
                    [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  d.views.clear();
+  for (const Camera* c : cameras) d.views.push_back(ViewOf(*c, width, height));
   if (cameras.empty()) {
     glBindFramebuffer(GL_FRAMEBUFFER, d.targets.scene());
     glViewport(0, 0, d.targets.sceneWidth(), d.targets.sceneHeight());

@@ -2,9 +2,10 @@
 // Draws a World into its window once per frame, after the late updates: the lamps'
 // shadow map, then every enabled camera in depth order with the mesh renderers on
 // the layers it sees, lit by the lamps, the active light-map set and the scene's
-// ambient light, in fog; then an ImGui frame for the screen controls and any other
-// overlay. Before drawing it applies the World's quality settings and screen
-// requests to the window. Static mesh renderers are merged into a few large draws.
+// ambient light, in fog; then an ImGui frame for the world-space canvases (name tags)
+// as the cameras saw them, the screen controls and any other overlay. Before drawing it applies the
+// World's quality settings and screen requests to the window. Static mesh renderers are merged into
+// a few large draws.
 
 #include <functional>
 #include <memory>

@@ -9,6 +9,7 @@
 
 #include "platform/render/Renderer.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
@@ -286,6 +287,55 @@ void UIPainter::Draw() {
       DrawParts(dl, m, renderer_, item, caretText);
     }
     dl.PopClipRect();
+  }
+}
+
+void UIPainter::DrawWorld(const std::vector<View>& views) {
+  UISystem* ui = world_.system<UISystem>();
+  if (!ui || views.empty()) return;
+  const float width = static_cast<float>(ui->screenWidth());
+  const float height = static_cast<float>(ui->screenHeight());
+  struct Placed {
+    const Canvas* canvas;
+    float depth;  // metres along the camera's view
+    Vec2 at;      // screen pixels of the canvas's object
+    float scale;  // screen pixels per reference pixel there
+  };
+  std::vector<Placed> placed;
+  for (const Canvas* canvas : ui->WorldCanvases()) {
+    const int layer = canvas->object()->layer();
+    const View* view = nullptr;
+    for (const View& v : views)
+      if (layer >= 0 && layer < 32 && (v.cullingMask >> layer) & 1) view = &v;
+    if (!view) continue;
+    const Transform* t = canvas->transform();
+    const glm::vec4 clip = view->viewProjection * glm::vec4(t->position(), 1);
+    if (!(clip.w > view->nearPlane && clip.w < view->farPlane)) continue;
+    const Vec2 at{(clip.x / clip.w + 1) * 0.5f * width, (clip.y / clip.w + 1) * 0.5f * height};
+    const float metres = std::abs(t->lossyScale().y);
+    const float scale = metres * height / (2 * clip.w * std::max(view->tanHalfFov, 1e-4f));
+    if (scale > 0) placed.push_back({canvas, clip.w, at, scale});
+  }
+  std::stable_sort(placed.begin(), placed.end(),
+                   [](const Placed& a, const Placed& b) { return a.depth > b.depth; });
+
+  ImDrawList& dl = *ImGui::GetBackgroundDrawList();
+  const Mapping m = MappingOf(*ui);
+  const PixelRect screen{0, 0, width, height};
+  auto onScreen = [](const Placed& p, const PixelRect& r) {
+    return PixelRect{p.at.x + r.x * p.scale, p.at.y + r.y * p.scale, r.width * p.scale,
+                     r.height * p.scale};
+  };
+  for (const Placed& p : placed) {
+    for (DrawItem item : ui->DrawListOf(*p.canvas)) {
+      item.rect = onScreen(p, item.rect);
+      item.clip = onScreen(p, item.clip).Intersect(screen);
+      item.scale = p.scale;
+      if (item.clip.empty()) continue;
+      dl.PushClipRect(m.Min(item.clip), m.Max(item.clip), true);
+      DrawParts(dl, m, renderer_, item, nullptr);
+      dl.PopClipRect();
+    }
   }
 }
 

@@ -7,7 +7,8 @@ namespace hollow {
 HOLLOW_TYPE(Canvas) {
   t.Field("referenceResolution", &Canvas::referenceResolution)
       .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
-      .Field("sortOrder", &Canvas::sortOrder);
+      .Field("sortOrder", &Canvas::sortOrder)
+      .Field("worldSpace", &Canvas::worldSpace);
 }
 
 float Canvas::ScaleFactor(int screenW, int screenH) const {

@@ -70,7 +70,7 @@ void UISystem::OnBehaviourDisabled(Behaviour& behaviour) {
     canvases_.erase(std::remove(canvases_.begin(), canvases_.end(), canvas), canvases_.end());
 }
 
-void UISystem::Collect(std::vector<DrawItem>& out) const {
+std::vector<Canvas*> UISystem::RootCanvases() const {
   // Root canvases only: one inside another canvas's object (drawn or not) comes with that
   // subtree or not at all. Each is keyed by its place in the hierarchy for the order.
   std::vector<std::pair<std::vector<int>, Canvas*>> roots;
@@ -94,11 +94,38 @@ void UISystem::Collect(std::vector<DrawItem>& out) const {
   for (const auto& [place, canvas] : roots) canvases.push_back(canvas);
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+  return canvases;
+}
+
+void UISystem::Collect(std::vector<DrawItem>& out) const {
   PixelRect screen{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
   std::vector<const Object*> viewports;
-  for (Canvas* canvas : canvases)
-    Visit(canvas->transform(), screen, canvas->ScaleFactor(width_, height_), screen, true,
-          viewports, out);
+  for (Canvas* canvas : RootCanvases())
+    if (!canvas->worldSpace)
+      Visit(canvas->transform(), screen, canvas->ScaleFactor(width_, height_), screen, true,
+            viewports, out);
+}
+
+std::vector<const Canvas*> UISystem::WorldCanvases() const {
+  std::vector<const Canvas*> out;
+  for (Canvas* canvas : RootCanvases())
+    if (canvas->worldSpace) out.push_back(canvas);
+  return out;
+}
+
+std::vector<DrawItem> UISystem::DrawListOf(const Canvas& worldCanvas) const {
+  std::vector<DrawItem> out;
+  if (!worldCanvas.worldSpace || !worldCanvas.isActiveAndEnabled()) return out;
+  Vec2 size{0, 0}, pivot{0.5f, 0.5f};
+  if (auto* rect = worldCanvas.GetComponent<UIRect>()) {
+    size = glm::max(rect->sizeDelta, Vec2(0));
+    pivot = rect->pivot;
+  }
+  const PixelRect own{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+  const PixelRect everywhere{-1e6f, -1e6f, 2e6f, 2e6f};
+  std::vector<const Object*> viewports;
+  Visit(worldCanvas.transform(), own, 1, everywhere, true, viewports, out);
+  return out;
 }
 
 void UISystem::Visit(Transform* t, const PixelRect& parent, float scale, const PixelRect& clip,

@@ -59,8 +59,14 @@ class UISystem : public WorldSystem {
   /// drop-down list. See DrawItem for how long the entries stay valid.
   std::vector<DrawItem> DrawList() const;
   /// The top-most raycast target at `position` (pixels); nullptr when there is none, or when an
-  /// open drop-down list covers the screen.
+  /// open drop-down list covers the screen. What is drawn later lies on top and takes it.
   Object* Raycast(Vec2 position) const;
+  /// The enabled world-space root canvases (name tags), in drawing order; none of them is in
+  /// DrawList or takes the pointer.
+  std::vector<const Canvas*> WorldCanvases() const;
+  /// What a world-space canvas shows, back to front, as DrawList has it but in reference pixels
+  /// at scale 1 with the canvas's object at (0, 0); empty for a screen canvas or a disabled one.
+  std::vector<DrawItem> DrawListOf(const Canvas& worldCanvas) const;
 
   /// The text field with the keyboard; nullptr when none.
   InputField* focused() const { return focused_.get(); }
@@ -117,6 +123,9 @@ class UISystem : public WorldSystem {
   /// The open list's layout; false when there is no open list to lay out.
   bool ListLayoutOf(const Dropdown& dropdown, Dropdown::ListLayout& out) const;
 
+  /// Enabled root canvases of both kinds, by sort order, then hierarchy order.
+  std::vector<Canvas*> RootCanvases() const;
+  /// The screen canvases' objects, back to front.
   void Collect(std::vector<DrawItem>& out) const;
   void Visit(Transform* t, const PixelRect& parent, float scale, const PixelRect& clip,
              bool canvasRoot, std::vector<const Object*>& viewports,

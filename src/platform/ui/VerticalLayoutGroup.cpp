@@ -15,11 +15,12 @@ void VerticalLayoutGroup::Arrange() {
     if (!child->object()->activeSelf()) continue;
     auto* rect = child->object()->GetComponent<UIRect>();
     if (!rect) continue;
-    // Anchored to the top centre, so the column starts at this rect's top edge.
-    rect->anchorMin = {0.5f, 1};
-    rect->anchorMax = {0.5f, 1};
-    rect->pivot = {0.5f, 1};
-    rect->anchoredPosition = {0, y};
+    // Pinned to the top edge, so the column starts there. Across, a child keeps its own
+    // anchors: a row stretched over the column stays stretched, a fixed one stays put.
+    rect->anchorMin.y = 1;
+    rect->anchorMax.y = 1;
+    rect->pivot.y = 1;
+    rect->anchoredPosition.y = y;
     y -= rect->sizeDelta.y + spacing;
   }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Stacks the active children's rects in a column from the top of this rect, each at
-// its own height, `spacing` apart (reference pixels). Lists built at run time, such
-// as one button per map, lay themselves out with it.
+// its own height, `spacing` apart (reference pixels); across, each keeps its own anchors
+// and offset (centred by default, or stretched over the column). Lists built at run
+// time, such as one button per map, lay themselves out with it.
 
 #include "platform/engine/Behaviour.h"
 

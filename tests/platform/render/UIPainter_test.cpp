@@ -10,6 +10,7 @@
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UIRect.h"
 #include "platform/ui/UISystem.h"
+#include "platform/ui/VerticalLayoutGroup.h"
 
 namespace hollow {
 namespace {
@@ -23,7 +24,7 @@ class UIPainterTest : public ::testing::Test {
   void SetUp() override {
     window_ = test::SharedWindow(&why_);
     if (!window_) GTEST_SKIP() << why_;
-    world_ = std::make_unique<World>(WorldOptions{"ui", content_.root(), ""});
+    world_ = std::make_unique<World>(WorldOptions{"ui", ContentRoot(), ""});
     canvas_ = world_->CreateObject("Canvas");
     canvas_->AddComponent<Canvas>()->referenceResolution = {static_cast<float>(window_->width()),
                                                             static_cast<float>(window_->height())};
@@ -38,6 +39,7 @@ class UIPainterTest : public ::testing::Test {
     r->sizeDelta = {w, h};
     return o;
   }
+  virtual std::string ContentRoot() const { return content_.root(); }
   FrameImage Frame() {
     world_->Step(1.0f / 60);
     return renderer_->CaptureFrame();
@@ -134,6 +136,139 @@ TEST_F(UIPainterTest, ControlsWithoutPicturesDrawTheirOwnLooks) {
   for (int y = 0; y < 240; ++y)
     for (int x = 60; x < 320; ++x) left += closed.At(x, y) != off.At(x, y) ? 1 : 0;
   EXPECT_EQ(left, 0) << "a closed list leaves nothing behind";
+}
+
+// The game's own row templates, made at run time into a column as the chat and the player
+// list make them.
+class ListTemplatesTest : public UIPainterTest {
+ protected:
+  std::string ContentRoot() const override { return HOLLOW_CONTENT_DIR; }
+
+  // A column over the whole window, rows stacked from its top.
+  Object* Column(float spacing) {
+    Object* column = Add("Column", 0, 0, static_cast<float>(window_->width()),
+                         static_cast<float>(window_->height()));
+    column->AddComponent<VerticalLayoutGroup>()->spacing = spacing;
+    return column;
+  }
+  Object* Row(const std::string& templateName, Object* column) {
+    Object* row = world_->Instantiate(templateName, Vec3(0), math::Identity(), column->transform());
+    EXPECT_TRUE(row) << templateName;
+    return row;
+  }
+  static Text* TextOf(Object* row, const std::string& child) {
+    Transform* t = row->transform()->Find(child);
+    return t ? t->object()->GetComponent<Text>() : nullptr;
+  }
+  // Light pixels of a label's ink inside `r` (pixels from the bottom-left).
+  static int Ink(const FrameImage& f, const PixelRect& r) {
+    return Count(f, static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.xMax()),
+                 static_cast<int>(r.yMax()),
+                 [](Color c) { return c.r > 0.5f && c.g > 0.5f && c.b > 0.5f; });
+  }
+  static PixelRect RectOf(Object* o) { return UISystem::ScreenRectOf(*o->GetComponent<UIRect>()); }
+};
+
+TEST_F(ListTemplatesTest, AChatCardShowsItsLineInsideTheCardBesideTheSender) {
+  Object* column = Column(6);
+  Object* card = Row("UI/ChatCard", column);
+  ASSERT_TRUE(card);
+  TextOf(card, "Sender")->SetText("[Bob]");
+  TextOf(card, "Line")->SetText("MMM");
+  FrameImage f = Frame();
+  PixelRect cardRect = RectOf(card);
+  ASSERT_FALSE(cardRect.empty());
+  PixelRect line = RectOf(TextOf(card, "Line")->object());
+  PixelRect sender = RectOf(TextOf(card, "Sender")->object());
+  EXPECT_GE(line.x, sender.xMax()) << "the line starts after the sender's column";
+  EXPECT_TRUE(cardRect.Intersect(line) == line) << "the line lies inside its card";
+  EXPECT_GT(Ink(f, line), 40) << "the line's glyphs are drawn";
+  EXPECT_EQ(Ink(f, {0, 0, static_cast<float>(f.width), cardRect.y}), 0) << "nothing below the card";
+}
+
+TEST_F(ListTemplatesTest, ThePlayerListShowsOneRowPerPlayer) {
+  Object* column = Column(8);
+  const char* names[] = {"<color=red>[OWNER] </color>Ayla", "<color=green>[PLAYER] </color>Bob",
+                         "<color=green>[PLAYER] </color>Cem"};
+  std::vector<Object*> rows;
+  for (const char* name : names) {
+    rows.push_back(Row("UI/TabRow", column));
+    ASSERT_TRUE(rows.back());
+    rows.back()->GetComponentInChildren<Text>()->SetText(name);
+  }
+  FrameImage f = Frame();
+  float below = static_cast<float>(f.height);
+  for (Object* row : rows) {
+    PixelRect r = RectOf(row);
+    SCOPED_TRACE(row->GetComponentInChildren<Text>()->text);
+    EXPECT_NEAR(r.width, f.width, 0.5f) << "a row spans the list";
+    EXPECT_LE(r.yMax(), below) << "each row under the one before";
+    below = r.y;
+    EXPECT_GT(Ink(f, r), 40) << "the row's name is drawn";
+  }
+  EXPECT_EQ(Ink(f, {0, 0, static_cast<float>(f.width), below}), 0) << "no row past the last";
+}
+
+// A character's name tag as the Player template has it: a world-space canvas over the head.
+class NameTagTest : public UIPainterTest {
+ protected:
+  void SetUp() override {
+    UIPainterTest::SetUp();
+    if (!window_) return;
+    Object* eye = world_->CreateObject("Eye");
+    eye->transform()->setPosition({0, 1.6f, -2.5f});  // looking along +Z
+    camera_ = eye->AddComponent<Camera>();
+    test::AddBox(*world_, "Body", {0, 1, 0}, {0.6f, 2, 0.6f}, Color::Red());  // head top at 2
+    Object* lamp = world_->CreateObject("Lamp");
+    lamp->transform()->setPosition({0, 3, -2});
+    auto* light = lamp->AddComponent<Light>();
+    light->intensity = 3;
+    light->range = 20;
+    light->flicker = 0;
+    tag_ = world_->CreateObject("NameTag");
+    tag_->transform()->setPosition({0, 2.25f, 0});
+    tag_->transform()->setLocalScale(Vec3(0.006f));
+    tag_->AddComponent<UIRect>()->sizeDelta = {400, 50};
+    tag_->AddComponent<Canvas>()->worldSpace = true;
+    auto* text = tag_->AddComponent<Text>();
+    text->text = "Bob";
+    text->fontSize = 28;
+  }
+  static bool Ink(Color c) { return c.r > 0.5f && c.g > 0.5f && c.b > 0.5f; }
+  Camera* camera_ = nullptr;
+  Object* tag_ = nullptr;
+};
+
+TEST_F(NameTagTest, ShowsAboveTheHeadFacingTheCameraAndNotBehindIt) {
+  // Where the head's top and the tag fall on the screen (60 degrees of view, 2.5 m away).
+  const float perMetre = static_cast<float>(window_->height()) / (2 * 2.5f * std::tan(0.5236f));
+  const int mid = window_->height() / 2, cx = window_->width() / 2;
+  const int headTop = mid + static_cast<int>((2.0f - 1.6f) * perMetre);
+  const int tagY = mid + static_cast<int>((2.25f - 1.6f) * perMetre);
+
+  FrameImage f = Frame();
+  EXPECT_TRUE(LooksRed(At(f, cx, headTop - 10))) << "the body is drawn";
+  EXPECT_GT(Count(f, cx - 40, tagY - 12, cx + 40, tagY + 12, Ink), 20) << "the name is drawn";
+  EXPECT_EQ(Count(f, 0, 0, f.width, headTop, Ink), 0) << "all of it above the head";
+  EXPECT_EQ(Count(f, 0, 0, f.width, f.height, Ink),
+            Count(f, cx - 40, tagY - 12, cx + 40, tagY + 12, Ink))
+      << "and nowhere else";
+
+  // Turned away from the camera it reads the same: a tag always faces the view.
+  tag_->transform()->setRotation(math::Euler({0, 180, 0}));
+  EXPECT_GT(Count(Frame(), cx - 40, tagY - 12, cx + 40, tagY + 12, Ink), 20);
+
+  // A screen canvas never takes it: it is not on the screen, nor does it catch the pointer.
+  EXPECT_EQ(UISystem::Of(*world_).Raycast({static_cast<float>(cx), static_cast<float>(tagY)}),
+            nullptr);
+
+  // Behind the camera, or on a layer the camera does not draw, it is not drawn.
+  camera_->transform()->setRotation(math::Euler({0, 180, 0}));
+  EXPECT_EQ(Count(Frame(), 0, 0, window_->width(), window_->height(), Ink), 0);
+  camera_->transform()->setRotation(math::Identity());
+  camera_->cullingMask = ~(1 << 5);
+  tag_->setLayer(5);
+  EXPECT_EQ(Count(Frame(), 0, 0, window_->width(), window_->height(), Ink), 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/engine/SceneParser.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiHarness.h"
+#include "platform/ui/VerticalLayoutGroup.h"
 
 namespace hollow {
 namespace {
@@ -134,6 +135,37 @@ TEST(LayoutTest, NestedRectsStretchWithTheirParentsThroughPlainObjects) {
   loose->sizeDelta = {100, 50};
   ExpectRect(loose->ScreenRect(800, 600), {700, 550, 100, 50});
   EXPECT_EQ(loose->CanvasScale(800, 600), 1);
+}
+
+TEST(LayoutTest, AColumnStacksFromTheTopAndKeepsEachChildsPlaceAcross) {
+  UiHarness h;
+  Object* column = h.Add("Column", 100, 100, 600, 500);
+  auto* group = column->AddComponent<VerticalLayoutGroup>();
+  group->spacing = 10;
+  // A row stretched over the column, with a label stretched inside it, as chat cards and
+  // player rows are made.
+  auto* row = h.world.CreateObject("Row", column->transform())->AddComponent<UIRect>();
+  row->anchorMin = {0, 1};
+  row->anchorMax = {1, 1};
+  row->sizeDelta = {0, 50};
+  auto* line = h.world.CreateObject("Line", row->transform())->AddComponent<UIRect>();
+  line->anchorMin = {0, 0};
+  line->anchorMax = {1, 1};
+  line->sizeDelta = {-200, 0};
+  auto* fixed = h.world.CreateObject("Fixed", column->transform())->AddComponent<UIRect>();
+  fixed->sizeDelta = {200, 80};
+  auto* hidden = h.world.CreateObject("Hidden", column->transform())->AddComponent<UIRect>();
+  hidden->object()->SetActive(false);
+  auto* left = h.world.CreateObject("Left", column->transform())->AddComponent<UIRect>();
+  left->anchorMin = left->anchorMax = left->pivot = {0, 0.5f};
+  left->anchoredPosition = {20, -300};
+  left->sizeDelta = {100, 40};
+  group->Arrange();
+
+  ExpectRect(row->ScreenRect(1920, 1080), {100, 550, 600, 50});
+  ExpectRect(line->ScreenRect(1920, 1080), {200, 550, 400, 50});
+  ExpectRect(fixed->ScreenRect(1920, 1080), {300, 460, 200, 80});
+  ExpectRect(left->ScreenRect(1920, 1080), {120, 410, 100, 40});
 }
 
 TEST(LayoutTest, SceneFilesSetAnchorsAndCanvasFields) {

@@ -8,6 +8,7 @@
 #include "platform/ui/EventTrigger.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Joystick.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiHarness.h"
 
@@ -204,6 +205,51 @@ TEST(RaycastTest, RootCanvasesFollowTheHierarchyAsItIsNowAndHideWhatTheyHold) {
   h.world.Destroy(h.canvas);
   h.Frame();
   EXPECT_EQ(h.ui.Raycast({50, 50}), cover);
+}
+
+// What is drawn last at a point takes the pointer there, whatever put it on top: the
+// hierarchy, a sort order, a nested canvas that only groups, a viewport that clips.
+TEST(RaycastTest, TheTopMostDrawnTargetAtEveryPointIsTheOneHit) {
+  UiHarness h(800, 600);
+  h.canvas->GetComponent<Canvas>()->referenceResolution = {800, 600};
+  Object* back = h.Add("Back", 0, 0, 500, 400);
+  back->AddComponent<Image>();
+  Object* button = h.AddControl<Button>("Button", 50, 50, 200, 100, back)->object();
+  h.AddControl<Text>("Label", 0, 0, 200, 100, button);  // lets the pointer through
+  h.AddControl<Image>("Sibling", 200, 100, 300, 300);
+  h.AddControl<Image>("Glass", 0, 0, 800, 600)->raycastTarget = false;  // drawn, not hit
+  Object* group = h.Add("Group", 300, 0, 200, 200);
+  group->AddComponent<Canvas>()->sortOrder = 9;  // inside a canvas: only groups
+  h.AddControl<Image>("Grouped", 0, 0, 150, 150, group);
+  Object* view = h.Add("View", 450, 300, 300, 200);
+  view->AddComponent<ScrollRect>();
+  h.AddControl<Image>("Clipped", -100, -100, 500, 200, view);
+  Object* overlay = h.world.CreateObject("Overlay");
+  overlay->transform()->SetAsFirstSibling();
+  overlay->AddComponent<Canvas>()->sortOrder = 1;
+  overlay->GetComponent<Canvas>()->referenceResolution = {800, 600};
+  h.AddControl<Image>("Dialog", 600, 0, 200, 250, overlay);
+
+  std::vector<DrawItem> list = h.ui.DrawList();
+  int checked = 0;
+  for (float y = 5; y < 600; y += 10) {
+    for (float x = 5; x < 800; x += 10) {
+      Object* drawnOnTop = nullptr;
+      for (const DrawItem& item : list)
+        if (item.raycastTarget && item.rect.Contains({x, y}) && item.clip.Contains({x, y}))
+          drawnOnTop = item.object;
+      Object* hit = h.ui.Raycast({x, y});
+      EXPECT_EQ(hit, drawnOnTop) << "at " << x << ", " << y;
+      checked += hit ? 1 : 0;
+    }
+  }
+  EXPECT_GT(checked, 1000);
+  EXPECT_EQ(h.ui.Raycast({100, 100})->name(), "Button");
+  EXPECT_EQ(h.ui.Raycast({260, 120})->name(), "Sibling");
+  EXPECT_EQ(h.ui.Raycast({350, 50})->name(), "Grouped");
+  EXPECT_EQ(h.ui.Raycast({700, 200})->name(), "Dialog");
+  EXPECT_EQ(h.ui.Raycast({420, 250})->name(), "Sibling") << "the clipped part is not hit";
+  EXPECT_EQ(h.ui.Raycast({500, 350})->name(), "Clipped");
 }
 
 TEST(PointerEventsTest, APressDragAndReleaseRunInOrderWithTheirData) {

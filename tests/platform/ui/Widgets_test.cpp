@@ -437,6 +437,41 @@ TEST(DrawListTest, AnOpenDropdownAddsItsRowsLast) {
   }
 }
 
+TEST(DrawListTest, AWorldSpaceCanvasIsListedApartInItsOwnPixelsAroundItsObject) {
+  UiHarness h;
+  h.AddControl<Image>("Screen", 0, 0, 100, 100);
+  Object* tag = h.world.CreateObject("NameTag");
+  tag->transform()->setPosition({3, 2, 1});
+  auto* rect = tag->AddComponent<UIRect>();
+  rect->sizeDelta = {400, 50};
+  rect->pivot = {0.5f, 0};
+  Canvas* canvas = tag->AddComponent<Canvas>();
+  canvas->worldSpace = true;
+  auto* name = tag->AddComponent<Text>();
+  name->raycastTarget = true;
+  auto* badge = h.AddControl<Image>("Badge", 0, 0, 40, 50, tag);
+
+  std::vector<std::string> screen;
+  for (const DrawItem& item : h.ui.DrawList()) screen.push_back(item.object->name());
+  EXPECT_EQ(screen, (std::vector<std::string>{"Screen"}));
+  EXPECT_EQ(h.ui.Raycast({1, 1}), h.canvas->transform()->GetChild(0)->object());
+  EXPECT_EQ(h.ui.Raycast({960, 540}), nullptr) << "nothing of it takes the pointer";
+
+  ASSERT_EQ(h.ui.WorldCanvases(), (std::vector<const Canvas*>{canvas}));
+  std::vector<DrawItem> items = h.ui.DrawListOf(*canvas);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].text, name);
+  EXPECT_EQ(items[0].rect, (PixelRect{-200, 0, 400, 50})) << "the pivot on the object";
+  EXPECT_EQ(items[1].image, badge);
+  EXPECT_EQ(items[1].rect, (PixelRect{-200, 0, 40, 50}));
+  EXPECT_FLOAT_EQ(items[1].scale, 1);
+
+  canvas->worldSpace = false;  // now it is one more screen
+  EXPECT_TRUE(h.ui.WorldCanvases().empty());
+  EXPECT_TRUE(h.ui.DrawListOf(*canvas).empty());
+  EXPECT_EQ(h.ui.DrawList().size(), 3u);
+}
+
 TEST(WidgetsSceneTest, SceneFilesSetControlFieldsAndWireTheirEvents) {
   std::string error;
   auto data = SceneParser::Parse(R"({"objects": [{"name": "Menu", "components": [
