@@ -1618,7 +1618,44 @@ def row_label(value, position):
               components=[text(value, 34, alignment=5)])
 
 
-KEY_ACTIONS = [("Forward", 119), ("Back", 115), ("Left", 97), ("Right", 100)]  # W S A D
+# Every action of the keyboard, its caption on the controls tab and its default key code
+# (GameInput::kActions in the game holds the same list).
+KEY_ACTIONS = [("Forward", "Forward", 119), ("Back", "Back", 115), ("Left", "Left", 97),
+               ("Right", "Right", 100), ("Run", "Run (hold)", 304), ("Crouch", "Crouch", 99),
+               ("Use", "Use / hide", 101), ("Drop", "Drop", 113), ("Drive", "Bike: drive", 32),
+               ("Gas", "Bike: gas", 304), ("Emote1", "Emote HEY", 49),
+               ("Emote2", "Emote SCREAM", 50), ("Emote3", "Emote WHIMPER", 51),
+               ("Players", "Player list", 9), ("Chat", "Chat", 13), ("Pause", "Pause", 27)]
+
+
+def key_rows(p):
+    """The controls tab's rebinding buttons, in two columns: a caption and a key button per
+    action, then the hint and the save and default buttons."""
+    holder = p + "settings"
+    rows = []
+    half = (len(KEY_ACTIONS) + 1) // 2
+    for i, (action, caption, code) in enumerate(KEY_ACTIONS):
+        x = -350 if i < half else 340
+        y = -170 - 72 * (i % half)
+        rows.append(ui("Caption", [0.5, 1], position=(x - 140, y), size=(300, 64),
+                       components=[text(caption, 30, alignment=5)]))
+        rows.append(ui(action + "Key", [0.5, 1], position=(x + 140, y), size=(240, 64),
+                       id=IDS.name(p + "key" + action), components=[
+            image([0.12, 0.1, 0.1, 0.9]),
+            {"type": "Button", "fields": {"onClick": [
+                call(p + "key" + action, "InputComponent", "ButtonSetKey")]}},
+            {"type": "InputComponent", "fields": {
+                "_buttonText": ref(p + "key" + action + "Caption", "Text"),
+                "_defaultKeyName": action, "_defaultKeyCode": code}}],
+            children=[caption_label("", id=IDS.name(p + "key" + action + "Caption"), size=28)]))
+    return rows + [
+        ui("Hint", [0.5, 1], position=(0, -740), size=(1100, 50),
+           components=[text("Click a key, then press the new one (Escape cancels)", 28)]),
+        button("SaveKeys", [0.5, 1], (-170, -790), (300, 64), "SAVE", on_click=[
+            call(holder, "GameInput", "ButtonSave")]),
+        button("DefaultKeys", [0.5, 1], (170, -790), (300, 64), "DEFAULTS", on_click=[
+            call(holder, "GameInput", "ButtonDefault")]),
+    ]
 
 
 def settings_screens(p, quality_target):
@@ -1690,27 +1727,7 @@ def settings_screens(p, quality_target):
         button("RevertButton", [0.5, 1], (170, -790), (300, 90), "REVERT", id=IDS.name(p + "revert")),
     ])
 
-    key_rows = []
-    for i, (action, _) in enumerate(KEY_ACTIONS):
-        y = -190 - 100 * i
-        key_rows.append(row_label(action, (-260, y)))
-        key_rows.append(ui(action + "Key", [0.5, 1], position=(120, y), size=(300, 80),
-                           id=IDS.name(p + "key" + action), components=[
-            image([0.12, 0.1, 0.1, 0.9]),
-            {"type": "Button", "fields": {"onClick": [
-                call(p + "key" + action, "InputComponent", "ButtonSetKey")]}},
-            {"type": "InputComponent", "fields": {
-                "_buttonText": ref(p + "key" + action + "Caption", "Text"),
-                "_defaultKeyName": action, "_defaultKeyCode": KEY_ACTIONS[i][1]}}],
-            children=[caption_label("", id=IDS.name(p + "key" + action + "Caption"))]))
-    keys = full("Controls", id=tabs[2][1], active=False, children=key_rows + [
-        ui("Hint", [0.5, 1], position=(0, -600), size=(1100, 60),
-           components=[text("Click a key, then press the new one (Escape cancels)", 28)]),
-        button("SaveKeys", [0.5, 1], (-170, -730), (300, 90), "SAVE", on_click=[
-            call(holder, "GameInput", "ButtonSave")]),
-        button("DefaultKeys", [0.5, 1], (170, -730), (300, 90), "DEFAULTS", on_click=[
-            call(holder, "GameInput", "ButtonDefault")]),
-    ])
+    keys = full("Controls", id=tabs[2][1], active=False, children=key_rows(p))
 
     panel = ui("SettingsPanel", [0.5, 0.5], size=(1400, 860), id=IDS.name(panel_id), active=False,
                components=[image([0.02, 0.02, 0.025, 0.96])], children=[
@@ -1737,11 +1754,28 @@ def settings_screens(p, quality_target):
                                             "sfxSlider": ref(p + "sfxSlider", "Slider")}},
         {"type": "QualitySettingsMenu", "fields": menu},
         {"type": "GameInput", "fields": {"_input": [ref(p + "key" + a, "InputComponent")
-                                                   for a, _ in KEY_ACTIONS]}},
+                                                   for a, _, _ in KEY_ACTIONS]}},
         {"type": "TopButtons", "fields": {"topButtons": [ref(p + "tabButton%d" % i, "Animator")
                                                          for i in range(3)],
                                           "animator": ref(p + "tabBar", "Animator")}}],
         children=[panel]), quality_refs
+
+
+TOUCH_CONTROLS = ["TouchField", "Joystick", "InteractButton", "RunButton", "CrouchButton"]
+
+
+def touch_only(hud):
+    """The phone's controls each carry a Canvas of their own, which TouchControls switches on
+    once a touch is seen: a desktop player plays with the keys and the mouse."""
+    refs = []
+    for i, o in enumerate(hud["children"]):
+        if o["name"] in TOUCH_CONTROLS:
+            o["components"].append({"type": "Canvas"})
+            object_id = IDS.name("touch" + o["name"])
+            hud["children"][i] = dict([("name", o["name"]), ("id", object_id)] +
+                                      [(k, v) for k, v in o.items() if k != "name"])
+            refs.append(ref(object_id, "Canvas"))
+    return {"type": "TouchControls", "fields": {"controls": refs}}
 
 
 def canvas():
@@ -1883,7 +1917,8 @@ def canvas():
                                           "hideableButton": ref("hideButton")}}
     return obj("Canvas", id=IDS.name("canvas"), components=[
         {"type": "Canvas", "fields": {"referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}},
-        hub, {"type": "GamePauseMenu", "fields": {"pauseMenuUi": ref("pauseMenu")}}],
+        hub, {"type": "GamePauseMenu", "fields": {"pauseMenuUi": ref("pauseMenu")}},
+        touch_only(hud)],
         children=children)
 
 

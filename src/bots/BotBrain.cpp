@@ -779,11 +779,11 @@ void BotBrain::Walk(PlayerController& pc, WalkTo& walk, float dt) {
   stick.value = now_ < sidestepUntil_ ? sidestep_ : controls.stick;
   hands_.RunNow(stick);
   CameraLook* look = Look(pc);
-  // The look area turns the body by inches * sensitivity * frame time, a frame later.
-  if (look && look->Sensivity > 0 && dt > 0 && controls.turn != 0 && now_ >= sidestepUntil_) {
+  // The look area turns the body by a fixed angle per inch, a frame later.
+  if (look && look->DegreesPerInch() > 0 && controls.turn != 0 && now_ >= sidestepUntil_) {
     ScriptedCommand drag;
     drag.kind = ScriptedCommand::Kind::Look;
-    drag.value = {controls.turn / (look->Sensivity * dt), 0};
+    drag.value = {controls.turn / look->DegreesPerInch(), 0};
     hands_.RunNow(drag);
   }
   OpenWhatHoldsUp(pc, feet, dt);

@@ -21,6 +21,7 @@ HOLLOW_TYPE(BakedLightData) {
 
 void BakedLightData::Start() {
   EnsureBuilt();
+  keys_ = world()->prefs().GetInt(kKeysSetting, 0) == 1;
 }
 
 void BakedLightData::EnsureBuilt() {
@@ -100,6 +101,7 @@ void BakedLightData::GreenLight() {
 }
 
 void BakedLightData::Update() {
+  if (!keys_) return;
   const Input& input = world()->input();
   if (input.GetKeyDown(KeyCode::A))
     NormalLight();

@@ -5,7 +5,9 @@
 // lamps, that the set lights) with a colour light map (the colour those lamps give
 // in this set). Activating a set replaces the renderer's active light-map set as a
 // whole: the set's ambient and tint, its lamps lit and coloured, the other sets'
-// lamps dark. The A, B and C keys switch the sets directly.
+// lamps dark. The A, B and C keys switch the sets directly, but only where the
+// stored setting "LightSetKeys" is 1: on a keyboard they are movement keys too, so
+// the setting is off unless a tester turns it on.
 
 #include <optional>
 #include <vector>
@@ -20,6 +22,9 @@ class BakedLightData : public Behaviour {
   HOLLOW_COMPONENT(BakedLightData, Behaviour)
 
  public:
+  /// Stored int: 1 lets the A, B and C keys switch the sets; absent or 0 they do not.
+  static constexpr const char* kKeysSetting = "LightSetKeys";
+
   std::vector<ObjectRef> NormalMapDir;  ///< lamps (or groups of lamps) of the normal set
   std::vector<Vec3> NormalMapColor;     ///< their colours (red, green, blue), index for index
   std::vector<ObjectRef> GreenMapDir;
@@ -58,6 +63,7 @@ class BakedLightData : public Behaviour {
   LightData GreenData;
   LightData RedData;
   bool built_ = false;
+  bool keys_ = false;  // the A, B and C keys switch the sets
 };
 
 }  // namespace hollow

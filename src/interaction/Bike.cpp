@@ -8,6 +8,7 @@
 #include "player/PlayerController.h"
 #include "session/PlayerManager.h"
 #include "session/vocabulary.h"
+#include "ui/GameInput.h"
 #include "ui/TouchController.h"
 #include "ui/UIevent.h"
 
@@ -66,6 +67,15 @@ void Bike::Awake() {
   setOnInteractEvent(_OnInteract);
   setTipText(_TipText);
   setClassName(_Classname);
+}
+
+void Bike::Update() {
+  // The rider's keys press the buttons the bike offers: only the rider's screen shows them.
+  auto shown = [](const ObjectRef& o) { return o && o->activeInHierarchy(); };
+  if (shown(driveButton) && GameInput::Pressed("Drive"))
+    StartEngine();
+  else if (shown(gasButton) && GameInput::Pressed("Gas"))
+    StartGas();
 }
 
 void Bike::Interact(int32_t viewıd) {

@@ -2,7 +2,8 @@
 // The bike escape. A use ("Interact", buffered) seats the character on every client;
 // on the rider's own client the bike then says what is missing (the key, a repair,
 // fuel) or shows the drive button. Driving starts the engine everywhere, the gas
-// button follows 2 seconds later, and pressing it plays the escape everywhere; the
+// button follows 2 seconds later, and pressing it plays the escape everywhere (the
+// drive and gas keys press the two buttons while they show); the
 // escape's end calls FinishGame, which wins the match with finish state 1.
 
 #include <cstdint>
@@ -73,6 +74,8 @@ class Bike : public InteractBase, public InteractProperties {
 
  protected:
   void Awake() override;
+  /// The drive and gas keys, while their buttons are shown.
+  void Update() override;
 };
 
 }  // namespace hollow

@@ -94,6 +94,18 @@ void Hideable::Interact(int32_t id) {
   OnInteractEvent().Invoke();
 }
 
+Hideable* Hideable::Hiding(World& world, int32_t id) {
+  if (id == 0) return nullptr;
+  for (Hideable* place : world.FindObjectsOfType<Hideable>())
+    if (place->occupant() == id) return place;
+  return nullptr;
+}
+
+void Hideable::GetOut() {
+  if (net::NetView* v = PV.get(); v && isHiding)
+    v->RPC(session::rpc::Interact, net::RpcTarget::All, occupant_);
+}
+
 void Hideable::ClearHiding() {
   if (!isHiding) return;
   isHiding = false;

@@ -10,6 +10,7 @@
 #include "interaction/contract/IInteractable.h"
 #include "interaction/contract/InteractBase.h"
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/World.h"
 #include "platform/net/NetView.h"
 #include "platform/ui/Button.h"
 
@@ -45,6 +46,12 @@ class Hideable : public InteractBase, public InteractProperties {
   void ChangeInteract();
   /// Somebody hides here, as this client last saw it.
   bool hiding() const { return isHiding; }
+  /// The view id of the character hiding here; 0 while nobody does.
+  int32_t occupant() const { return isHiding ? occupant_ : 0; }
+  /// The hiding place in which the character with view id `id` hides; nullptr when none.
+  static Hideable* Hiding(World& world, int32_t id);
+  /// The hider's way out by key: sends the call the get-out button sends.
+  void GetOut();
 
  protected:
   void Awake() override;

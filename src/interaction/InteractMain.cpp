@@ -2,12 +2,15 @@
 
 #include <cmath>
 
+#include "interaction/Hideable.h"
 #include "platform/engine/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/UIRect.h"
+#include "player/PlayerController.h"
 #include "session/vocabulary.h"
+#include "ui/GameInput.h"
 
 namespace hollow {
 
@@ -101,7 +104,19 @@ std::string InteractMain::tip() const {
   return text ? text->text : std::string();
 }
 
+void InteractMain::UseKey() {
+  // Hidden, the use key is the way out, as the get-out button is.
+  auto* controller = GetComponent<PlayerController>();
+  if (controller && controller->hiding) {
+    if (Hideable* place = Hideable::Hiding(*world(), PV ? PV->viewId : 0)) place->GetOut();
+    return;
+  }
+  if (controller && (controller->locked || controller->lockedByDying)) return;
+  Interact();
+}
+
 void InteractMain::Update() {
+  if (GameInput::Pressed("Use")) UseKey();
   RaycastHit hit;
   if (AimRay(hit) && hit.collider->object()->CompareTag(kInteractTag)) {
     if (Image* hover = image2.get()) hover->setEnabled(true);

@@ -4,8 +4,9 @@
 // while the ray rests on a collider tagged "Interact" and runs the pointer events of
 // the object it rests on. A press of "InteractButton" casts once more and uses what
 // it hits: it picks up items and uses objects, with a free hand or with the matching
-// held item, sending the use to every client. A refused use shows the object's tip
-// for 3 seconds. Other players' characters have it switched off.
+// held item, sending the use to every client. The use key does the same, and gets
+// the character out of a hiding place. A refused use shows the object's tip for 3
+// seconds. Other players' characters have it switched off.
 
 #include <cstdint>
 #include <string>
@@ -63,6 +64,8 @@ class InteractMain : public Behaviour {
  public:
   /// Uses what the aim ray hits (bound to the pointer-down of "InteractButton").
   void Interact();
+  /// The use key: uses what the aim rests on, or leaves the hiding place the character is in.
+  void UseKey();
   /// Shows `tex` in the tip text for 3 seconds.
   Routine Tips(std::string tex);
   /// Stops the remembered tip routine and clears the tip text.

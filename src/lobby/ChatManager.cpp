@@ -2,7 +2,10 @@
 
 #include "platform/net/NetClient.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UISystem.h"
 #include "session/vocabulary.h"
+#include "ui/GameInput.h"
+#include "ui/UIevent.h"
 
 namespace hollow {
 
@@ -25,6 +28,24 @@ HOLLOW_TYPE(ChatManager) {
 
 void ChatManager::Awake() {
   instance = this;
+}
+
+void ChatManager::Update() {
+  const UISystem* ui = world()->system<UISystem>();
+  const InputField* typedIn = typedIn_;
+  typedIn_ = ui ? ui->focused() : nullptr;
+  InputField* input = field.get();
+  if (!input || !GameInput::Pressed("Chat")) return;
+  UIevent* screen = UIevent::instance;
+  Object* panel = screen ? screen->chatMenu.get() : nullptr;
+  if (typedIn == input) {  // the key ended the typing in this frame
+    SendButton();
+    if (panel && panel->activeSelf()) screen->ChatActive();
+    return;
+  }
+  if (typedIn) return;  // it ended another field's typing
+  if (panel && !panel->activeSelf()) screen->ChatActive();
+  if (input->isActiveAndEnabled()) input->ActivateInputField();
 }
 
 size_t ChatManager::Utf16Length(std::string_view text) {

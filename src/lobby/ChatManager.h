@@ -74,11 +74,15 @@ class ChatManager : public Behaviour, public net::NetCallbacks {
 
  protected:
   void Awake() override;
+  /// The chat key (Enter) opens the chat and gives its field the keyboard; pressed to end
+  /// the typing, it sends the line and closes the match's chat panel.
+  void Update() override;
 
  private:
   void Show(const std::string& message, const std::string& name, bool system);
 
-  bool sendingSystem_ = false;  // a system line of this client's own is being sent
+  bool sendingSystem_ = false;           // a system line of this client's own is being sent
+  const InputField* typedIn_ = nullptr;  // the text field that had the keyboard last frame
 };
 
 }  // namespace hollow

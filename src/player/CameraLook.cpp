@@ -27,9 +27,8 @@ void CameraLook::Start() {
 
 void CameraLook::Update() {
   if (LockAxis.x * LockAxis.x + LockAxis.y * LockAxis.y < 1e-10f) return;
-  float t = time().deltaTime;
-  XMove = LockAxis.x * Sensivity * t;
-  YMove = LockAxis.y * Sensivity * t;
+  XMove = LockAxis.x * DegreesPerInch();
+  YMove = LockAxis.y * DegreesPerInch();
   XRotation = math::Clamp(XRotation - YMove, -90, 90);
   transform()->setLocalEulerAngles({XRotation, 0, 0});
   if (Transform* body = PlayerBody.get()) body->Rotate({0, XMove, 0});

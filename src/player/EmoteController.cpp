@@ -2,6 +2,7 @@
 
 #include "player/EmoteSystem.h"
 #include "session/vocabulary.h"
+#include "ui/GameInput.h"
 
 namespace hollow {
 
@@ -20,6 +21,15 @@ HOLLOW_TYPE(EmoteController) {
 
 void EmoteController::Start() {
   system = EmoteSystem::instance.get();
+}
+
+void EmoteController::Update() {
+  // Only the scene's sender, the local player's character, answers the emote keys.
+  EmoteSystem* s = System();
+  if (!s || s->controller.get() != this) return;
+  static constexpr const char* kKeys[] = {"Emote1", "Emote2", "Emote3"};
+  for (int32_t i = 0; i < 3; ++i)
+    if (GameInput::Pressed(kKeys[i])) s->PlayEmote(i);
 }
 
 EmoteSystem* EmoteController::System() const {

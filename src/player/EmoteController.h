@@ -45,6 +45,8 @@ class EmoteController : public Behaviour {
 
  protected:
   void Start() override;
+  /// The emote keys (1 to 3) play the three emotes, as the emote buttons do.
+  void Update() override;
 
  private:
   EmoteSystem* System() const;

@@ -1,12 +1,13 @@
 #include "player/PlayerController.h"
 
+#include "lobby/ChatManager.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/net/NetClient.h"
 #include "platform/physics/Physics.h"
-#include "lobby/ChatManager.h"
 #include "player/PlayerVisual.h"
 #include "session/PlayerManager.h"
 #include "session/vocabulary.h"
+#include "ui/GameInput.h"
 #include "ui/UIevent.h"
 
 namespace hollow {
@@ -232,7 +233,21 @@ uint64_t PlayerController::Listen(Button* button, void (PlayerController::*op)()
 
 // ---- every frame and every physics step (owner)
 
+void PlayerController::Keys() {
+  if (locked || lockedByDying || hiding) return;
+  if (GameInput::Pressed("Crouch")) SetCrouch();
+  // The run key runs while held, as on a desktop; the screen button switches running.
+  if (GameInput::Pressed("Run") && !m_running) SetRun();
+  if (GameInput::Released("Run") && m_running) SetRun();
+  // The drop key does what the drop button does, while the button is offered.
+  if (hollow::Hand* hand = handInteract.get(); hand && GameInput::Pressed("Drop")) {
+    Button* drop = hand->dropbutton.get();
+    if (hand->holding() && drop && drop->object()->activeInHierarchy()) hand->Drop();
+  }
+}
+
 void PlayerController::Update() {
+  Keys();
   PlayerStates();
   FallState();
   Stamina();

@@ -1,7 +1,9 @@
 #pragma once
 // The central component of a player character (template "Player"). On the owner's
-// client it moves the character from the on-screen joystick, switches running and
-// crouching from two screen buttons, spends and refills stamina, applies its own
+// client it moves the character from the on-screen joystick (which the movement keys
+// feed too), switches running and crouching from two screen buttons or their keys
+// (the run key runs while held), drops the held item on the drop key, spends and
+// refills stamina, applies its own
 // gravity, detects falls, blends the capsule and camera height between standing and
 // crouching, plays footsteps and breathing and feeds the animation parameters. It
 // also holds the states other parts switch (locked, hiding, dying) and the owner's
@@ -134,6 +136,8 @@ class PlayerController : public Behaviour, public net::NetObserved {
 
  public:
   // ---- movement (owner)
+  /// The owner's action keys of this frame: crouch, run (held), drop.
+  void Keys();
   /// Switches running on or off.
   void SetRun();
   /// Crouches, or stands up when the free height allows.

@@ -1,6 +1,7 @@
 #include "player/PlayerLook.h"
 
 #include "platform/engine/World.h"
+#include "player/CameraLook.h"
 
 namespace hollow {
 
@@ -40,9 +41,10 @@ float PlayerLook::Axis(const std::string& name) {
 }
 
 void PlayerLook::CameraRotation() {
-  float t = time().deltaTime;
-  float mx = Axis(mouseXInputName) * mouseSensitivity * t;
-  float my = Axis(mouseYInputName) * mouseSensitivity * t;
+  // The axes are this frame's movement: scaled by a fixed time, not the frame's, so the same
+  // hand movement turns as far at any frame rate.
+  float mx = Axis(mouseXInputName) * mouseSensitivity * CameraLook::kLookSeconds;
+  float my = Axis(mouseYInputName) * mouseSensitivity * CameraLook::kLookSeconds;
   xAxisClamp += my;
   if (xAxisClamp > 90) {
     xAxisClamp = 90;

@@ -646,11 +646,10 @@ void ScriptedInput::StepWalk() {
     WalkTo::Controls controls = w.steer.Steer(*mesh, feet, YawOf(*pc->transform()), dt);
     walkStick_ = controls.stick;
     OpenWhatHoldsUp(w, *pc, feet, dt);
-    // The look area turns the body by inches * sensitivity * frame time, a frame or two
-    // later; the frames are alike, so this frame's time stands for that one's.
+    // The look area turns the body by a fixed angle per inch, a frame or two later.
     CameraLook* look = LookOf(*pc);
-    if (look && look->Sensivity > 0 && dt > 0 && controls.turn != 0)
-      DragLook(controls.turn / (look->Sensivity * dt));
+    if (look && look->DegreesPerInch() > 0 && controls.turn != 0)
+      DragLook(controls.turn / look->DegreesPerInch());
   }
   if (!w.steer.walking()) EndWalk(WalkTo::OutcomeName(w.steer.outcome()));
 }

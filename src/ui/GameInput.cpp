@@ -11,6 +11,7 @@
 
 #include "platform/engine/Utf8.h"
 #include "platform/ui/Joystick.h"
+#include "platform/ui/UISystem.h"
 
 namespace hollow {
 namespace {
@@ -123,25 +124,65 @@ void GameInput::Start() {
       };
 }
 
-KeyCode GameInput::FindKey(std::string action) {
+InputComponent* GameInput::FindButton(std::string_view action) const {
   for (const Ref<InputComponent>& button : _input)
-    if (button && button->defaultKeyName() == action) return button->keyCode;
-  return KeyCode::None;
+    if (button && button->defaultKeyName() == action) return button.get();
+  return nullptr;
+}
+
+KeyCode GameInput::FindKey(std::string action) {
+  InputComponent* button = FindButton(action);
+  return button ? button->keyCode : KeyCode::None;
+}
+
+bool GameInput::Typing() const {
+  const UISystem* ui = world()->system<UISystem>();
+  return ui && ui->focused();
 }
 
 bool GameInput::GetKey(std::string action) {
   KeyCode code = FindKey(std::move(action));
-  return code != KeyCode::None && world()->input().GetKey(code);
+  return code != KeyCode::None && !Typing() && world()->input().GetKey(code);
 }
 
 bool GameInput::GetKeyDown(std::string action) {
   KeyCode code = FindKey(std::move(action));
-  return code != KeyCode::None && world()->input().GetKeyDown(code);
+  return code != KeyCode::None && !Typing() && world()->input().GetKeyDown(code);
 }
 
 bool GameInput::GetKeyUp(std::string action) {
   KeyCode code = FindKey(std::move(action));
-  return code != KeyCode::None && world()->input().GetKeyUp(code);
+  return code != KeyCode::None && !Typing() && world()->input().GetKeyUp(code);
+}
+
+KeyCode GameInput::DefaultKey(std::string_view action) {
+  for (const Action& a : kActions)
+    if (action == a.name) return a.key;
+  return KeyCode::None;
+}
+
+bool GameInput::Ask(std::string_view action, bool (Input::*state)(KeyCode) const) {
+  if (GameInput* keys = Key()) {
+    KeyCode code = keys->FindKey(std::string(action));
+    return code != KeyCode::None && !keys->Typing() && (keys->world()->input().*state)(code);
+  }
+  World* w = World::current();
+  if (!w) return false;
+  const UISystem* ui = w->system<UISystem>();
+  KeyCode code = DefaultKey(action);
+  return code != KeyCode::None && !(ui && ui->focused()) && (w->input().*state)(code);
+}
+
+bool GameInput::Pressed(std::string_view action) {
+  return Ask(action, &Input::GetKeyDown);
+}
+
+bool GameInput::Held(std::string_view action) {
+  return Ask(action, &Input::GetKey);
+}
+
+bool GameInput::Released(std::string_view action) {
+  return Ask(action, &Input::GetKeyUp);
 }
 
 void GameInput::SetKey(std::string line) {
@@ -168,17 +209,16 @@ std::optional<std::string> GameInput::Check(std::string_view text) {
   if (text.empty()) return "the file is empty";
   if (text.find('\0') != std::string_view::npos || !IsValidUtf8(text))
     return "the file is not text";
-  if (text.back() != '\n') return "the last line has no line break: the file was cut short";
-  std::vector<std::string_view> lines = Lines(text);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string where = "line " + std::to_string(i + 1) + " ";
-    std::vector<std::string_view> pieces = Split(lines[i], '=');
-    if (pieces.size() != 2) return where + "is not name=key code";
-    if (pieces[0].empty()) return where + "names no action";
-    std::optional<int32_t> value = ReadDecimal(pieces[1]);
-    if (!value) return where + "holds \"" + std::string(pieces[1]) + "\", not a key code";
-    if (!IsKey(*value)) return where + "holds " + std::to_string(*value) + ", which names no key";
-  }
+  return std::nullopt;
+}
+
+std::optional<std::string> GameInput::CheckLine(std::string_view line) {
+  std::vector<std::string_view> pieces = Split(line, '=');
+  if (pieces.size() != 2) return "is not name=key code";
+  if (pieces[0].empty()) return "names no action";
+  std::optional<int32_t> value = ReadDecimal(pieces[1]);
+  if (!value) return "holds \"" + std::string(pieces[1]) + "\", not a key code";
+  if (!IsKey(*value)) return "holds " + std::to_string(*value) + ", which names no key";
   return std::nullopt;
 }
 
@@ -217,7 +257,18 @@ void GameInput::LoadSettings() {
                       : "; the file was kept as " + aside.string()));
     return;
   }
-  for (std::string_view line : Lines(text)) SetKey(std::string(line));
+  // A bad line costs its own binding only: the line's action is bound to None.
+  std::vector<std::string_view> lines = Lines(text);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (auto bad = CheckLine(lines[i])) {
+      std::string_view action = Split(lines[i], '=')[0];
+      const bool known = FindButton(action) != nullptr;
+      log().Warning(describe() + ": " + path.string() + ": line " + std::to_string(i + 1) + " " +
+                    *bad +
+                    (known ? "; " + std::string(action) + " is bound to None" : "; skipped"));
+    }
+    SetKey(std::string(lines[i]));
+  }
 }
 
 bool GameInput::SaveSettings() {

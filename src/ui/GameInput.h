@@ -6,11 +6,12 @@
 // The file lies in the data folder (beside the stored settings) and holds one line
 // per button, in button order: action name, "=", key code in decimal ("Forward=119").
 // It is written to "<file>.new" and renamed over the old one, so a crash leaves
-// either the old file or the new one, never half of one. A file that is not such a
-// list (empty, binary, cut short, a line that is not name=code) is reported in one
-// line, renamed aside to "<file>.bad-<n>" and the defaults are used. At its start it
-// also hands the scene's movement sticks their keys ("Forward", "Back", "Left",
-// "Right").
+// either the old file or the new one, never half of one. A file that is not text at
+// all (empty, binary, too big) is reported in one line, renamed aside to
+// "<file>.bad-<n>" and the defaults are used. A bad line in a good file (not
+// name=code, a code that names no key) is reported with its number and binds its
+// action to None; every other line still counts. At its start it also hands the
+// scene's movement sticks their keys ("Forward", "Back", "Left", "Right").
 
 #include <filesystem>
 #include <optional>
@@ -36,11 +37,34 @@ class GameInput : public Behaviour {
   static inline PerWorld<GameInput> gameInput;
   static GameInput* Key() { return gameInput; }
 
+  /// The actions the game asks for, with the keys the scenes' rebinding buttons give them by
+  /// default. "Drive" and "Gas" count only while riding the bike, "Run" while on foot, so
+  /// the two may share a key.
+  struct Action {
+    const char* name;
+    KeyCode key;
+  };
+  static constexpr Action kActions[] = {
+      {"Forward", KeyCode::W},     {"Back", KeyCode::S},        {"Left", KeyCode::A},
+      {"Right", KeyCode::D},       {"Run", KeyCode::LeftShift}, {"Crouch", KeyCode::C},
+      {"Use", KeyCode::E},         {"Drop", KeyCode::Q},        {"Drive", KeyCode::Space},
+      {"Gas", KeyCode::LeftShift}, {"Emote1", KeyCode::Alpha1}, {"Emote2", KeyCode::Alpha2},
+      {"Emote3", KeyCode::Alpha3}, {"Players", KeyCode::Tab},   {"Chat", KeyCode::Return},
+      {"Pause", KeyCode::Escape},
+  };
+  /// The action's default key; None for an action not in kActions.
+  static KeyCode DefaultKey(std::string_view action);
+  /// The action's key went down / is held / went up this frame in the current World: the
+  /// scene manager's binding, or the default key in a scene without one.
+  static bool Pressed(std::string_view action);
+  static bool Held(std::string_view action);
+  static bool Released(std::string_view action);
+
   std::string fileName = "input.settings";
   std::vector<Ref<InputComponent>> _input;  ///< the rebinding buttons, in file line order
 
   /// The bound key of `action` is held / went down / went up this frame; false for an
-  /// action no button has.
+  /// action no button has, and while a text field has the keyboard (typing is no play).
   bool GetKey(std::string action);
   bool GetKeyDown(std::string action);
   bool GetKeyUp(std::string action);
@@ -63,12 +87,21 @@ class GameInput : public Behaviour {
 
   /// The bindings file; empty when this World keeps its settings in memory only.
   std::filesystem::path filePath() const;
-  /// What is wrong with `text` as a bindings file; nothing when it is a good one.
+  /// What is wrong with `text` as a whole as a bindings file; nothing when its lines can be
+  /// read one by one.
   static std::optional<std::string> Check(std::string_view text);
+  /// What is wrong with one line ("is not name=key code", ...); nothing for a good line.
+  static std::optional<std::string> CheckLine(std::string_view line);
+  /// The first button of `action`; nullptr when none has it.
+  InputComponent* FindButton(std::string_view action) const;
 
  protected:
   void Awake() override;
   void Start() override;
+
+ private:
+  bool Typing() const;
+  static bool Ask(std::string_view action, bool (Input::*state)(KeyCode) const);
 };
 
 }  // namespace hollow

@@ -1,6 +1,8 @@
 #include "ui/GamePauseMenu.h"
 
 #include "platform/engine/World.h"
+#include "ui/GameInput.h"
+#include "ui/UIevent.h"
 
 namespace hollow {
 
@@ -10,7 +12,9 @@ HOLLOW_TYPE(GamePauseMenu) {
 }
 
 void GamePauseMenu::Update() {
-  if (!world()->input().GetKeyDown(KeyCode::Escape)) return;
+  if (GameInput::Pressed("Players"))
+    if (UIevent* screen = UIevent::instance) screen->Active();
+  if (!GameInput::Pressed("Pause")) return;
   world()->time().timeScale = 0;
   world()->input().cursor = {true, false};
   if (Object* panel = pauseMenuUi.get()) panel->SetActive(true);
@@ -18,7 +22,7 @@ void GamePauseMenu::Update() {
 
 void GamePauseMenu::ResumeGame() {
   world()->time().timeScale = 1;
-  world()->input().cursor.visible = false;
+  // The player's look takes the pointer again if it is playing; a spectator keeps it.
   if (Object* panel = pauseMenuUi.get()) panel->SetActive(false);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Pausing with the Escape key and resuming by button.
+// Pausing with the pause key (Escape) and resuming by button; the player list key
+// (Tab) opens and closes the player list.
 
 #include "platform/engine/Behaviour.h"
 

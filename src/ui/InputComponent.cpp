@@ -37,7 +37,6 @@ void InputComponent::ButtonSetKey() {
   }
   SetCaption(kWaitingCaption);
   waiting_ = true;
-  // The wait may end at once (a key went down this frame), inside StartRoutine.
   RoutineHandle started = StartRoutine(WaitForKey());
   if (!started && waiting_) {  // refused: the button is not active
     SetCaption(tmpKey);
@@ -48,6 +47,9 @@ void InputComponent::ButtonSetKey() {
 
 Routine InputComponent::WaitForKey() {
   const Input& input = world()->input();
+  // The press of the click that started the wait may have gone down in this very frame:
+  // it is no answer, so the keys count from the next frame on.
+  co_await NextFrame();
   for (;;) {
     if (input.GetKeyDown(KeyCode::Escape)) {
       SetCaption(tmpKey);

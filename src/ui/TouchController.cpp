@@ -1,8 +1,18 @@
 #include "ui/TouchController.h"
 
 #include "platform/engine/World.h"
+#include "session/PlayerManager.h"
+#include "ui/UIevent.h"
 
 namespace hollow {
+namespace {
+
+bool Shown(const ObjectRef& o) {
+  const Object* p = o.get();
+  return p && p->activeInHierarchy();
+}
+
+}  // namespace
 
 HOLLOW_TYPE(TouchController) {
   t.Field("_FixedTouchField", &TouchController::_FixedTouchField)
@@ -16,15 +26,45 @@ void TouchController::Start() {
   if (!_CameraLook) log().Warning(describe() + ": no _CameraLook; no touch look");
 }
 
+bool TouchController::WantsPointer() const {
+  World& w = *world();
+  // A touch screen looks with the finger; a captured mouse would turn with every tap.
+  if (w.input().touchSeen() || w.time().timeScale <= 0) return false;
+  if (const UIevent* screen = UIevent::instance) {
+    if (Shown(screen->chatMenu) || Shown(screen->tabMenu)) return false;
+    for (const ObjectRef& group : screen->PlayableMod)
+      if (group && !group->activeInHierarchy()) return false;
+  }
+  if (const PlayerManager* director = PlayerManager::instance)
+    if (Shown(director->winUI) || Shown(director->loseUI) || Shown(director->loadingPage))
+      return false;
+  return true;
+}
+
 void TouchController::Update() {
+  Input& input = world()->input();
+  const bool capture = WantsPointer();
+  if (capture != captured_) {
+    captured_ = capture;
+    input.cursor = capture ? Input::Cursor{false, true} : Input::Cursor{true, false};
+  }
   CameraLook* look = _CameraLook.get();
   FixedTouchField* field = _FixedTouchField.get();
-  if (!look || !field) return;
-  look->LockAxis = field->TouchDist;
+  if (!look) return;
+  Vec2 axis = field ? field->TouchDist : Vec2(0, 0);
+  // A mouse dragging the look area is counted there already.
+  const bool fieldHasMouse = field && field->Pressed && field->PointerId < 0;
+  if (capture && !fieldHasMouse) axis += input.mouseDelta() / FixedTouchField::ScreenDpi(*world());
+  if (!field && !capture) return;
+  look->LockAxis = axis;
 }
 
 void TouchController::OnDisable() {
   if (CameraLook* look = _CameraLook.get()) look->LockAxis = {0, 0};
+  if (captured_) {
+    captured_ = false;
+    world()->input().cursor = {true, false};
+  }
 }
 
 }  // namespace hollow

@@ -1,6 +1,10 @@
 #pragma once
-// The local player's touch look: hands the movement of the look area to the
-// player's camera look every frame.
+// The local player's look input: hands the movement of the touch look area to the
+// player's camera look every frame. On a computer it also captures the mouse while
+// the player plays (no touch seen, no pause, chat, player list or end screen in the
+// way) and adds the mouse's movement, in inches like a finger's, so the stored
+// sensitivity turns both alike. Switched off (death, a fall, the bike), it lets the
+// pointer go.
 
 #include "platform/engine/Behaviour.h"
 #include "player/CameraLook.h"
@@ -15,11 +19,17 @@ class TouchController : public Behaviour {
   Ref<FixedTouchField> _FixedTouchField;  ///< the look area; the scene's first when left empty
   Ref<CameraLook> _CameraLook;            ///< the camera look of the same player
 
+  /// True when the mouse should be captured for looking this frame.
+  bool WantsPointer() const;
+
  protected:
   void Start() override;
   void Update() override;
   /// A look switched off in the middle of a drag must not go on turning the camera.
   void OnDisable() override;
+
+ private:
+  bool captured_ = false;
 };
 
 }  // namespace hollow

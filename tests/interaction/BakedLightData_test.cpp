@@ -104,7 +104,31 @@ TEST_F(BakedLightDataTest, GreenAgainAndAgainChangesNothingMore) {
   EXPECT_EQ(Lightmaps::Of(world).count(), 3);
 }
 
+TEST_F(BakedLightDataTest, TheLetterKeysSwitchNothingUnlessTheSettingAllowsIt) {
+  // A, B and C are movement keys on a keyboard too.
+  for (int stored : {-1, 0, 2}) {
+    SCOPED_TRACE(stored);
+    World other;
+    World::Scope s(&other);
+    if (stored >= 0) other.prefs().SetInt(BakedLightData::kKeysSetting, stored);
+    auto* lights = other.CreateObject("Lighting")->AddComponent<BakedLightData>();
+    Object* lamps = other.CreateObject("Red");
+    other.CreateObject("LampRed", lamps->transform())->AddComponent<Light>();
+    lights->RedMapDir = {ObjectRef(lamps)};
+    lights->RedMapColor = {Vec3{1, 0, 0}};
+    other.Step(0.02f);
+    for (KeyCode k : {KeyCode::B, KeyCode::C, KeyCode::A}) {
+      other.input().PushKey(k, true);
+      other.Step(0.02f);
+      other.input().PushKey(k, false);
+      other.Step(0.02f);
+    }
+    EXPECT_EQ(Lightmaps::Of(other).active(), nullptr);
+  }
+}
+
 TEST_F(BakedLightDataTest, KeysABAndCSwitchTheSetsAWinningOverBAndC) {
+  world.prefs().SetInt(BakedLightData::kKeysSetting, 1);
   world.Step(0.02f);
   Press({KeyCode::B});
   EXPECT_EQ(Active(), "red");

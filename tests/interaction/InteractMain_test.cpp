@@ -122,6 +122,33 @@ TEST(InteractMainTest, TheMatchingItemUsesTheObjectAndIsConsumedEverywhere) {
   EXPECT_EQ(LinesOf(room.log(1), "yoket"), 1u);
 }
 
+// The keyboard's use key: E by default, with no key settings in the scene.
+TEST(InteractMainTest, TheUseKeyUsesWhatTheAimRestsOnAndGetsOutOfAHidingPlace) {
+  InteractRoom room(1);
+  auto press = [&room] {
+    Input& input = room.world(0).input();
+    input.PushKey(KeyCode::E, true);
+    room.Run(0.1f);
+    input.PushKey(KeyCode::E, false);
+    room.Run(0.1f);
+  };
+  int doorUses = 0;
+  room.door(0)->OnInteractEvent().AddListener([&] { ++doorUses; });
+  press();
+  EXPECT_EQ(doorUses, 1) << "the door the character faces";
+
+  room.Place(0, {3, 0, -4});  // in front of the bed
+  press();
+  EXPECT_TRUE(room.own(0)->hiding) << "one press hides and does not get out again";
+  EXPECT_TRUE(room.bed(0)->hiding());
+  press();
+  EXPECT_FALSE(room.own(0)->hiding);
+  EXPECT_FALSE(room.bed(0)->hiding());
+  Vec3 out = room.own(0)->transform()->position();
+  EXPECT_LT(math::Distance(Vec3(out.x, 0, out.z), Vec3(kBedOut.x, 0, kBedOut.z)), 0.1f);
+  EXPECT_EQ(doorUses, 1);
+}
+
 // Refusals: without an item, and with the wrong one (logged first). A second refusal
 // within 3 seconds replaces the tip, which then clears 3 seconds after it.
 TEST(InteractMainTest, RefusalTipsReplaceEachOtherAndClearThreeSecondsAfterTheLast) {

@@ -47,10 +47,10 @@ TEST_F(CameraLookTest, TheLookVectorTurnsTheBodyAndTiltsTheCamera) {
   EXPECT_EQ(look->Sensivity, CameraLook::kDefaultSens);
   look->LockAxis = {0.1f, -0.05f};
   Frames(1);
-  // 0.1 x 250 x 0.02 = 0.5 degrees of yaw; -0.05 x 250 x 0.02 = -0.25 of YMove.
-  EXPECT_NEAR(Yaw(), 0.5f, 1e-3);
-  EXPECT_NEAR(look->XRotation, 0.25f, 1e-4);
-  EXPECT_NEAR(camera->transform()->localEulerAngles().x, 0.25f, 1e-3);
+  // 0.1 x 250 / 60 degrees of yaw; -0.05 x 250 / 60 of YMove.
+  EXPECT_NEAR(Yaw(), 0.1f * 250 / 60, 1e-3);
+  EXPECT_NEAR(look->XRotation, 0.05f * 250 / 60, 1e-4);
+  EXPECT_NEAR(camera->transform()->localEulerAngles().x, 0.05f * 250 / 60, 1e-3);
 }
 
 TEST_F(CameraLookTest, APitchStopsAtNinetyEitherWay) {
@@ -67,7 +67,7 @@ TEST_F(CameraLookTest, APitchStopsAtNinetyEitherWay) {
     EXPECT_EQ(look->XRotation, c.pitch);
     look->LockAxis = {0, -c.y * 0.01f};
     Frames(1);
-    EXPECT_NEAR(look->XRotation, c.pitch + c.y * 0.01f * 250 * kFrame, 1e-3);
+    EXPECT_NEAR(look->XRotation, c.pitch + c.y * 0.01f * 250 * CameraLook::kLookSeconds, 1e-3);
   }
 }
 
@@ -94,7 +94,7 @@ TEST_F(CameraLookTest, TheStoredSensitivityAndTheSliderSetTheTurnSpeed) {
   EXPECT_EQ(look->Sensivity, 400);
   look->LockAxis = {0.1f, 0};
   Frames(1);
-  EXPECT_NEAR(Yaw(), 0.1f * 400 * kFrame, 1e-3);
+  EXPECT_NEAR(Yaw(), 0.1f * 400 * CameraLook::kLookSeconds, 1e-3);
   // Not remembered for the next match.
   EXPECT_EQ(world.prefs().GetFloat(CameraLook::kSensKey), 100);
 }
@@ -135,9 +135,9 @@ TEST_F(PlayerLookTest, TheMouseTurnsTheBodyAndThePitchStopsAtNinety) {
   PlayerLook* look = MakeMouse();
   EXPECT_TRUE(world.input().cursor.locked);
   Mouse({10, 0});
-  EXPECT_NEAR(Yaw(), 10 * 50 * kFrame, 1e-3);
-  Mouse({0, 20});  // +20 degrees of accumulated pitch
-  EXPECT_NEAR(look->xAxisClamp, 20, 1e-3);
+  EXPECT_NEAR(Yaw(), 10 * 50 * CameraLook::kLookSeconds, 1e-3);
+  Mouse({0, 48});  // +40 degrees of accumulated pitch
+  EXPECT_NEAR(look->xAxisClamp, 40, 1e-3);
   for (int i = 0; i < 10; ++i) Mouse({0, 100});
   EXPECT_EQ(look->xAxisClamp, 90);
   for (int i = 0; i < 20; ++i) Mouse({0, -100});

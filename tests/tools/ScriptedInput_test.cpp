@@ -290,7 +290,7 @@ TEST_F(ScriptedInputTest, ALookDragsTheLookAreaByInchesForOneFrame) {
   world.Step(kFrame);  // the camera look, ahead of the controller, applies it now
   EXPECT_EQ(field->TouchDist, Vec2(0, 0));
   float turned = look->XRotation;
-  EXPECT_NEAR(turned, 0.25f * look->Sensivity * kFrame, 1e-4);
+  EXPECT_NEAR(turned, 0.25f * look->DegreesPerInch(), 1e-4);
   world.Step(kFrame);
   EXPECT_EQ(look->XRotation, turned);
 }

@@ -5,6 +5,11 @@
 #include <memory>
 
 #include "platform/engine/World.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/UIRect.h"
+#include "platform/ui/UISystem.h"
 #include "ui/UiFixture.h"
 
 namespace hollow {
@@ -132,16 +137,8 @@ TEST_F(GameInputTest, ABadFileIsReportedInOneLineSetAsideAndTheDefaultsUsed) {
     const char* problem;
   } cases[] = {
       {"empty", "", "the file is empty"},
-      {"cut short", "Forward=273\nBack=11", "the last line has no line break"},
       {"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + "\n", "not text"},
       {"not UTF-8", "Forward=273\n\xff\xfe\n", "not text"},
-      {"no equals sign", "Forward=273\nBack\n", "line 2 is not name=key code"},
-      {"two equals signs", "Forward=2=73\n", "line 1 is not name=key code"},
-      {"letters for a code", "Forward=abc\n", "line 1 holds \"abc\", not a key code"},
-      {"a code naming no key", "Back=11\n", "line 1 holds 11, which names no key"},
-      {"no action", "=119\n", "line 1 names no action"},
-      {"a foreign file", "[Input]\nforward = w\n", "line 1 is not name=key code"},
-      {"a blank line", "Forward=273\n\nBack=115\n", "line 2 is not name=key code"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -166,13 +163,70 @@ TEST_F(GameInputTest, ABadFileIsReportedInOneLineSetAsideAndTheDefaultsUsed) {
   }
 }
 
+TEST_F(GameInputTest, ABadLineCostsOnlyItsOwnBindingAndIsReportedWithItsNumber) {
+  using K = KeyCode;
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<K> keys;  // Forward, Back, Left, Left
+    std::vector<const char*> reports;
+  } cases[] = {
+      {"no equals sign",
+       "Forward=273\nBack\n",
+       {K::UpArrow, K::None, K::A, K::Q},
+       {"line 2 is not name=key code; Back is bound to None"}},
+      {"letters for a code",
+       "Forward=abc\nBack=274\n",
+       {K::None, K::DownArrow, K::A, K::Q},
+       {"line 1 holds \"abc\", not a key code; Forward is bound to None"}},
+      {"a code naming no key",
+       "Back=11\nForward=273\n",
+       {K::UpArrow, K::None, K::A, K::Q},
+       {"line 1 holds 11, which names no key; Back is bound to None"}},
+      {"two equals signs",
+       "Forward=2=73\nBack=274\n",
+       {K::None, K::DownArrow, K::A, K::Q},
+       {"line 1 is not name=key code; Forward is bound to None"}},
+      {"no action",
+       "=119\nForward=273\n",
+       {K::UpArrow, K::S, K::A, K::Q},
+       {"line 1 names no action; skipped"}},
+      {"a foreign file",
+       "[Input]\nforward = w\nBack=274\n",
+       {K::W, K::DownArrow, K::A, K::Q},
+       {"line 1 is not name=key code", "line 2 holds \" w\", not a key code"}},
+      {"a blank line",
+       "Forward=273\n\nBack=274\n",
+       {K::UpArrow, K::DownArrow, K::A, K::Q},
+       {"line 2 is not name=key code"}},
+      {"no line break at the end", "Forward=273\nLeft=100", {K::UpArrow, K::S, K::D, K::D}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(file(), c.bytes);
+    Screen s = Open();
+    std::vector<K> keys;
+    for (InputComponent* b : s.buttons) keys.push_back(b->keyCode);
+    EXPECT_EQ(keys, c.keys);
+    const auto& entries = s.world->log().entries();
+    ASSERT_EQ(entries.size(), c.reports.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+      EXPECT_NE(entries[i].text.find(file().string() + ": " + c.reports[i]), std::string::npos)
+          << entries[i].text;
+    }
+    // The good lines are the player's: nothing is set aside, the file stays as it was.
+    EXPECT_TRUE(kept().empty());
+    EXPECT_EQ(ReadBytes(file()), c.bytes);
+  }
+}
+
 TEST_F(GameInputTest, ASecondBadFileDoesNotReplaceTheFirstOneKept) {
-  WriteBytes(file(), "first\n");
+  WriteBytes(file(), std::string("first\0\n", 7));
   Open();
-  WriteBytes(file(), "second\n");
+  WriteBytes(file(), std::string("second\0\n", 8));
   Open();
-  EXPECT_EQ(ReadBytes(file().string() + ".bad-1"), "first\n");
-  EXPECT_EQ(ReadBytes(file().string() + ".bad-2"), "second\n");
+  EXPECT_EQ(ReadBytes(file().string() + ".bad-1"), std::string("first\0\n", 7));
+  EXPECT_EQ(ReadBytes(file().string() + ".bad-2"), std::string("second\0\n", 8));
 }
 
 TEST_F(GameInputTest, AnOversizedFileIsNotReadAndIsKept) {
@@ -267,6 +321,50 @@ TEST_F(GameInputTest, RebindingWaitsForAKeyAndEscapeCancels) {
   s.world->Step(0.02f);
   EXPECT_EQ(forward->keyCode, KeyCode::F2);
   EXPECT_EQ(forward->caption(), "F2");
+}
+
+TEST_F(GameInputTest, TheClickThatStartsTheWaitIsNoAnswerToIt) {
+  Screen s = Open();
+  World::Scope scope(s.world.get());
+  // The Forward button on the screen, clicked by the mouse as a player clicks it.
+  UISystem& ui = UISystem::Of(*s.world);
+  ui.SetScreenSize(1280, 720);
+  Object* canvas = s.world->CreateObject("Canvas");
+  canvas->AddComponent<Canvas>();
+  InputComponent* forward = s.buttons[0];
+  forward->object()->transform()->SetParent(canvas->transform());
+  auto* rect = forward->object()->AddComponent<UIRect>();
+  rect->anchorMin = {0, 0};
+  rect->anchorMax = {1, 1};
+  rect->sizeDelta = {0, 0};
+  forward->object()->AddComponent<Image>();
+  auto* button = forward->object()->AddComponent<Button>();
+  button->onClick.AddListener([forward] { forward->ButtonSetKey(); });
+  Input& input = s.world->input();
+
+  // Down and up within one frame: the press went down in the click's own frame.
+  input.PushMouseMove({640, 360});
+  input.PushMouseButton(0, true);
+  input.PushMouseButton(0, false);
+  s.world->Step(0.02f);
+  EXPECT_TRUE(forward->waiting());
+  EXPECT_EQ(forward->caption(), "Press Key");
+  EXPECT_EQ(forward->keyCode, KeyCode::W);
+  s.world->Step(0.02f);
+  EXPECT_TRUE(forward->waiting());
+  input.PushKey(KeyCode::F5, true);
+  s.world->Step(0.02f);
+  EXPECT_EQ(forward->keyCode, KeyCode::F5);
+  EXPECT_FALSE(forward->waiting());
+  input.PushKey(KeyCode::F5, false);
+  s.world->Step(0.02f);
+
+  // A mouse button pressed while waiting still binds it.
+  button->Click();
+  s.world->Step(0.02f);
+  input.PushMouseButton(0, true);
+  s.world->Step(0.02f);
+  EXPECT_EQ(forward->keyCode, KeyCode::Mouse0);
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ TEST(GamePauseMenuTest, EscapePausesAndOnlyTheButtonResumes) {
   menu->ResumeGame();
   EXPECT_EQ(world.time().timeScale, 1);
   EXPECT_FALSE(panel->activeSelf());
-  EXPECT_FALSE(world.input().cursor.visible);
+  // The pointer stays free: a player's look takes it again, a spectator needs it.
+  EXPECT_TRUE(world.input().cursor.visible);
 }
 
 }  // namespace

@@ -157,11 +157,80 @@ class SceneScreensTest : public ::testing::Test {
               "Graphics/TextureRes", "Graphics/Anisotropic", "Graphics/ShadowQuality",
               "Graphics/ShadowRes", "Graphics/FullScreen", "Graphics/VSync", "Graphics/ApplyButton",
               "Graphics/RevertButton"}));
-    ExpectOnEveryScreenApart(
-        with({"Controls/ForwardKey", "Controls/BackKey", "Controls/LeftKey", "Controls/RightKey",
-              "Controls/SaveKeys", "Controls/DefaultKeys"}));
+    std::vector<std::string> keys = {"Controls/SaveKeys", "Controls/DefaultKeys"};
+    for (const GameInput::Action& a : GameInput::kActions)
+      keys.push_back(std::string("Controls/") + a.name + "Key");
+    ExpectOnEveryScreenApart(with(keys));
+  }
+
+  /// The scene's key settings have one button per action of the game, with its default
+  /// key, shown and in force while there is no bindings file.
+  void ExpectEveryActionWithItsDefault() {
+    GameInput* keys = GameInput::Key();
+    ASSERT_TRUE(keys);
+    EXPECT_EQ(keys->_input.size(), std::size(GameInput::kActions));
+    for (const GameInput::Action& a : GameInput::kActions) {
+      SCOPED_TRACE(a.name);
+      InputComponent* button = keys->FindButton(a.name);
+      ASSERT_TRUE(button);
+      EXPECT_EQ(button->defaultKeyCode(), a.key);
+      EXPECT_EQ(keys->FindKey(a.name), a.key);
+      EXPECT_EQ(button->caption(), KeyName(a.key));
+      EXPECT_EQ(GameInput::DefaultKey(a.name), a.key);
+    }
   }
 };
+
+TEST_F(SceneScreensTest, EnterOpensTheChatForTypingAndEnterAgainSendsAndClosesIt) {
+  UISystem::Of(world);  // the keyboard's way to the text fields, as a window has it
+  LoadScene(world, "House");
+  Object* panel = At(world, "Canvas/Chat/ChatPanel");
+  auto* field = At(world, "Canvas/Chat/ChatPanel/Field")->GetComponent<InputField>();
+  ASSERT_TRUE(panel && field);
+  Input& input = world.input();
+  auto key = [&](KeyCode k) {
+    input.PushKey(k, true);
+    world.Step(0.02f);
+    input.PushKey(k, false);
+    world.Step(0.02f);
+  };
+  key(KeyCode::Return);
+  EXPECT_TRUE(panel->activeSelf());
+  EXPECT_TRUE(field->isFocused());
+  // Typing is no play: E, Escape and Tab go into the line, not into the game.
+  input.PushText("hello");
+  key(KeyCode::Tab);
+  key(KeyCode::Escape);
+  EXPECT_FALSE(At(world, "Canvas/PauseMenu")->activeSelf());
+  EXPECT_FALSE(At(world, "Canvas/TabMenu")->activeSelf());
+  EXPECT_EQ(field->text, "hello");
+  key(KeyCode::Return);
+  EXPECT_FALSE(field->isFocused());
+  EXPECT_FALSE(panel->activeSelf());
+  EXPECT_EQ(field->text, "") << "the line was sent";
+  // Tab opens and closes the player list.
+  key(KeyCode::Tab);
+  EXPECT_TRUE(At(world, "Canvas/TabMenu")->activeSelf());
+  key(KeyCode::Tab);
+  EXPECT_FALSE(At(world, "Canvas/TabMenu")->activeSelf());
+}
+
+TEST_F(SceneScreensTest, EveryActionHasARebindingButtonWithItsDefaultKeyInBothScenes) {
+  using K = KeyCode;
+  // The keys desktop players expect.
+  const std::pair<const char*, K> expected[] = {
+      {"Forward", K::W},     {"Back", K::S},        {"Left", K::A},        {"Right", K::D},
+      {"Run", K::LeftShift}, {"Crouch", K::C},      {"Use", K::E},         {"Drop", K::Q},
+      {"Drive", K::Space},   {"Gas", K::LeftShift}, {"Emote1", K::Alpha1}, {"Emote2", K::Alpha2},
+      {"Emote3", K::Alpha3}, {"Players", K::Tab},   {"Chat", K::Return},   {"Pause", K::Escape}};
+  ASSERT_EQ(std::size(GameInput::kActions), std::size(expected));
+  for (const auto& [name, key] : expected) EXPECT_EQ(GameInput::DefaultKey(name), key) << name;
+  for (const char* scene : {"Menu", "House"}) {
+    SCOPED_TRACE(scene);
+    LoadScene(world, scene);
+    ExpectEveryActionWithItsDefault();
+  }
+}
 
 TEST_F(SceneScreensTest, TheMenusSettingsButtonOpensTheSettingsScreens) {
   LoadScene(world, "Menu");

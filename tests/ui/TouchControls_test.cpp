@@ -2,10 +2,13 @@
 
 #include "platform/engine/World.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Joystick.h"
 #include "platform/ui/UIRect.h"
 #include "platform/ui/UISystem.h"
 #include "ui/FixedTouchField.h"
 #include "ui/TouchController.h"
+#include "ui/TouchControls.h"
 
 namespace hollow {
 namespace {
@@ -95,7 +98,7 @@ TEST_F(TouchControlsTest, AMouseDragMovesTheViewLikeAFinger) {
   MouseButton(false);
   Frame();
   // The camera look runs before the controller here: it turns a frame later.
-  EXPECT_NEAR(look->XRotation, -24 / kDpi * look->Sensivity * kFrame, 1e-4);
+  EXPECT_NEAR(look->XRotation, -24 / kDpi * look->DegreesPerInch(), 1e-4);
   EXPECT_FALSE(field->Pressed);
   EXPECT_EQ(field->TouchDist, Vec2(0, 0));
 }
@@ -156,6 +159,111 @@ TEST_F(TouchControlsTest, WithoutALookAreaTheControllerSaysSoAndDoesNothing) {
   other.Step(kFrame);
   EXPECT_TRUE(other.log().Contains("no FixedTouchField"));
   EXPECT_EQ(l->LockAxis, Vec2(0, 0));
+}
+
+// ---- the desktop: the captured mouse looks
+
+TEST_F(TouchControlsTest, TheSameMouseMovementTurnsAsFarAtAnyFrameRate) {
+  // 192 pixels of mouse: 2 inches, sensitivity 250, at 30 and at 240 frames a second.
+  float yaw[2] = {};
+  const int frames[2] = {6, 48};
+  for (int run = 0; run < 2; ++run) {
+    World w;
+    World::Scope s(&w);
+    Object* body = w.CreateObject("Body");
+    Object* camera = w.CreateObject("Camera", body->transform());
+    auto* l = camera->AddComponent<CameraLook>();
+    l->PlayerBody = body->transform();
+    auto* t = camera->AddComponent<TouchController>();
+    t->_CameraLook = l;
+    const float dt = 0.2f / static_cast<float>(frames[run]);
+    w.Step(dt);
+    ASSERT_TRUE(w.input().cursor.locked) << "playing, the mouse is captured";
+    for (int i = 0; i < frames[run]; ++i) {
+      w.input().PushMouseMotion({192.0f / static_cast<float>(frames[run]), 0});
+      w.Step(dt);
+    }
+    for (int i = 0; i < 3; ++i) w.Step(dt);
+    yaw[run] = body->transform()->eulerAngles().y;
+  }
+  EXPECT_NEAR(yaw[0], 2 * CameraLook::kDefaultSens * CameraLook::kLookSeconds, 1e-3);
+  EXPECT_NEAR(yaw[1], yaw[0], 1e-3);
+}
+
+TEST_F(TouchControlsTest, TheMouseIsLetGoWhileTheGameIsPausedAndOnATouchScreen) {
+  Frame();
+  EXPECT_TRUE(touch->WantsPointer());
+  EXPECT_EQ(world.input().cursor.locked, true);
+  EXPECT_EQ(world.input().cursor.visible, false);
+  world.time().timeScale = 0;
+  Frame();
+  EXPECT_FALSE(touch->WantsPointer());
+  EXPECT_FALSE(world.input().cursor.locked);
+  EXPECT_TRUE(world.input().cursor.visible);
+  world.time().timeScale = 1;
+  Frame();
+  EXPECT_TRUE(world.input().cursor.locked);
+  // Switched off (a death), it lets go at once.
+  touch->setEnabled(false);
+  EXPECT_FALSE(world.input().cursor.locked);
+  touch->setEnabled(true);
+  Frame();
+  // A finger: the player plays by touch from now on.
+  Touch(0, TouchPhase::Began, {300, 300});
+  Frame();
+  EXPECT_FALSE(world.input().cursor.locked);
+  Quat before = look->transform()->localRotation();
+  world.input().PushMouseMotion({0, 200});
+  Frame();
+  Frame();
+  EXPECT_EQ(look->transform()->localRotation(), before);
+}
+
+// ---- the phone's controls show once a finger is seen
+
+TEST_F(TouchControlsTest, TheTouchControlsAreHiddenUntilAFingerTouchesButStillWork) {
+  Object* canvas = field->object()->transform()->parent()->object();
+  Object* o = world.CreateObject("Joystick", canvas->transform());
+  auto* rect = o->AddComponent<UIRect>();
+  rect->anchorMin = rect->anchorMax = {0, 0};
+  rect->anchoredPosition = {300, 300};
+  rect->sizeDelta = {300, 300};
+  o->AddComponent<Image>();
+  auto* stick = o->AddComponent<Joystick>();
+  auto* controls = canvas->AddComponent<TouchControls>();
+  controls->controls = {o->AddComponent<Canvas>(), field->object()->AddComponent<Canvas>()};
+  Frame();
+  auto drawn = [&](const Object* which) {
+    for (const DrawItem& item : ui.DrawList())
+      if (item.object == which) return true;
+    return false;
+  };
+  EXPECT_FALSE(controls->shown());
+  EXPECT_FALSE(drawn(o));
+  EXPECT_FALSE(drawn(field->object()));
+  EXPECT_EQ(ui.Raycast({300, 300}), nullptr) << "the mouse cannot press a hidden control";
+  // Hidden, the keys still feed the stick and a scripted finger still holds it.
+  world.input().PushKey(KeyCode::W, true);
+  Frame();
+  EXPECT_EQ(stick->Vertical(), 1);
+  world.input().PushKey(KeyCode::W, false);
+  Frame();
+  PointerEventData finger;
+  finger.pointerId = 9001;
+  finger.position = finger.pressPosition = {300, 300};
+  stick->OnPointer(PointerEvent::Down, finger);
+  finger.position = {300, 400};
+  stick->OnPointer(PointerEvent::Drag, finger);
+  EXPECT_TRUE(stick->held());
+  EXPECT_GT(stick->Vertical(), 0.5f);
+  stick->OnPointer(PointerEvent::Up, finger);
+
+  Touch(0, TouchPhase::Began, {1000, 900});
+  Frame();
+  EXPECT_TRUE(controls->shown());
+  EXPECT_TRUE(drawn(o));
+  EXPECT_TRUE(drawn(field->object()));
+  EXPECT_EQ(ui.Raycast({300, 300}), o);
 }
 
 }  // namespace

@@ -27,6 +27,16 @@ bool Input::PushKey(KeyCode code, bool down) {
   return true;
 }
 
+bool Input::PushKeyRepeat(KeyCode code) {
+  if (code == KeyCode::None || !IsKey(static_cast<int32_t>(code))) return false;
+  queue_.push_back(KeyEvent{code, true, true});
+  return true;
+}
+
+void Input::PushMouseMotion(Vec2 delta) {
+  queue_.push_back(MotionEvent{delta});
+}
+
 void Input::PushMouseMove(Vec2 position) {
   queue_.push_back(MouseMoveEvent{position});
 }
@@ -60,6 +70,7 @@ bool Input::PushText(std::string utf8) {
 void Input::BeginFrame() {
   down_.reset();
   up_.reset();
+  presses_.clear();
   mouseDelta_ = {0, 0};
   scrollDelta_ = {0, 0};
   text_.clear();
@@ -76,11 +87,16 @@ void Input::BeginFrame() {
 
 void Input::Apply(const KeyEvent& e) {
   const auto i = static_cast<size_t>(e.code);
+  if (e.repeat) {
+    if (held_[i]) CountPress(e.code);
+    return;
+  }
   if (e.down) {
-    // Key repeat sends more downs while held; only the first one counts.
+    // A second down for a held key is no new press; the system's repeats come as repeats.
     if (held_[i]) return;
     held_[i] = true;
     down_[i] = true;
+    CountPress(e.code);
   } else {
     if (!held_[i]) return;
     held_[i] = false;
@@ -95,6 +111,10 @@ void Input::Apply(const MouseMoveEvent& e) {
   mouseKnown_ = true;
 }
 
+void Input::Apply(const MotionEvent& e) {
+  mouseDelta_ += e.delta;
+}
+
 void Input::Apply(const ScrollEvent& e) {
   scrollDelta_ += e.delta;
 }
@@ -103,6 +123,7 @@ void Input::Apply(const TouchEvent& e) {
   Touch* t = ActiveTouch(e.fingerId);
   if (!t) {
     if (e.phase != TouchPhase::Began) return;
+    touchSeen_ = true;
     touches_.push_back(Touch{e.fingerId, e.position, {0, 0}, TouchPhase::Began});
     return;
   }
@@ -153,6 +174,21 @@ bool Input::GetKeyDown(KeyCode code) const {
 }
 bool Input::GetKeyUp(KeyCode code) const {
   return Flag(up_, code);
+}
+
+int Input::KeyPresses(KeyCode code) const {
+  for (const auto& [key, count] : presses_)
+    if (key == code) return count;
+  return 0;
+}
+
+void Input::CountPress(KeyCode code) {
+  for (auto& [key, count] : presses_)
+    if (key == code) {
+      ++count;
+      return;
+    }
+  presses_.emplace_back(code, 1);
 }
 
 bool Input::GetMouseButton(int button) const {

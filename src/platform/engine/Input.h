@@ -8,6 +8,7 @@
 #include <bitset>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -38,8 +39,14 @@ class Input {
 
   /// Queues a key going down or up; false (and ignored) for None or a code that names no key.
   bool PushKey(KeyCode code, bool down);
+  /// Queues the system's repeat of a held key (text editing repeats Backspace with it); a
+  /// repeat of a key that is not held counts as nothing. False (and ignored) like PushKey.
+  bool PushKeyRepeat(KeyCode code);
   /// Queues the mouse moving to `position` (pixels). The first position ever known moves nothing.
   void PushMouseMove(Vec2 position);
+  /// Queues a movement of a captured mouse (pixels, y up): it adds to mouseDelta and leaves
+  /// the position where it is.
+  void PushMouseMotion(Vec2 delta);
   /// Queues mouse button `button` (0..6) going down or up; false (and ignored) for another number.
   bool PushMouseButton(int button, bool down);
   /// Queues a wheel movement; x is sideways, y positive away from the user.
@@ -63,6 +70,8 @@ class Input {
   bool GetKeyDown(KeyCode code) const;
   /// Went up this frame.
   bool GetKeyUp(KeyCode code) const;
+  /// How often the key was pressed this frame, the system's repeats of a held key included.
+  int KeyPresses(KeyCode code) const;
 
   /// Mouse button 0..6 held; false for another number. Same as GetKey(Mouse0 + button).
   bool GetMouseButton(int button) const;
@@ -80,6 +89,9 @@ class Input {
   /// Touch `index` (0..touchCount()-1); another index answers a Touch with fingerId -1.
   Touch GetTouch(int index) const;
 
+  /// True once any touch has begun in this World: the player has a touch screen.
+  bool touchSeen() const { return touchSeen_; }
+
   /// Text typed this frame (UTF-8, in typing order); empty when none. Valid until the next
   /// BeginFrame.
   const std::string& textInput() const { return text_; }
@@ -88,9 +100,13 @@ class Input {
   struct KeyEvent {
     KeyCode code;
     bool down;
+    bool repeat = false;
   };
   struct MouseMoveEvent {
     Vec2 position;
+  };
+  struct MotionEvent {
+    Vec2 delta;
   };
   struct ScrollEvent {
     Vec2 delta;
@@ -104,28 +120,32 @@ class Input {
   struct TextEvent {
     size_t index;  // into pendingText_: the variant stays trivially copyable
   };
-  using Event =
-      std::variant<KeyEvent, MouseMoveEvent, ScrollEvent, TouchEvent, ReleaseAllEvent, TextEvent>;
+  using Event = std::variant<KeyEvent, MouseMoveEvent, MotionEvent, ScrollEvent, TouchEvent,
+                             ReleaseAllEvent, TextEvent>;
 
   static constexpr size_t kCodes = kKeyCodeLimit;
 
   void Apply(const KeyEvent& e);
   void Apply(const MouseMoveEvent& e);
+  void Apply(const MotionEvent& e);
   void Apply(const ScrollEvent& e);
   void Apply(const TouchEvent& e);
   void Apply(const ReleaseAllEvent& e);
   void Apply(const TextEvent& e);
   /// The touch of a finger that is down (not ended this frame); nullptr when none.
   Touch* ActiveTouch(int32_t fingerId);
+  void CountPress(KeyCode code);
   bool Flag(const std::bitset<kCodes>& bits, KeyCode code) const;
 
   std::vector<Event> queue_;
   std::vector<std::string> pendingText_;
   std::bitset<kCodes> held_, down_, up_;
+  std::vector<std::pair<KeyCode, int>> presses_;  // keys pressed this frame, repeats counted
   Vec2 mousePosition_{0, 0};
   Vec2 mouseDelta_{0, 0};
   Vec2 scrollDelta_{0, 0};
   bool mouseKnown_ = false;
+  bool touchSeen_ = false;
   std::vector<Touch> touches_;
   std::string text_;
 };

@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/render/SdlKeys.h"
@@ -144,8 +145,29 @@ void Window::PumpEvents(Input& input) {
     for (const auto& [id, listener] : listeners_) listener(e);
     Translate(e, input);
   }
-  SDL_ShowCursor(input.cursor.visible ? SDL_ENABLE : SDL_DISABLE);
-  SDL_SetWindowGrab(window_, input.cursor.locked ? SDL_TRUE : SDL_FALSE);
+  ApplyCursor(input.cursor);
+}
+
+void Window::ApplyCursor(const Input::Cursor& cursor) {
+  // A hidden window has no pointer to hold.
+  const bool capture = cursor.locked && !hidden_;
+  if (capture != relativeMouse()) {
+    // Relative mode hides the pointer and reports every movement, even at the screen's edge.
+    if (SDL_SetRelativeMouseMode(capture ? SDL_TRUE : SDL_FALSE) != 0 && capture &&
+        !warnedRelative_) {
+      warnedRelative_ = true;
+      std::fprintf(stderr, "window: the mouse cannot be captured (%s); it is held in the window\n",
+                   SDL_GetError());
+    }
+  }
+  if (!relativeMouse()) {
+    SDL_ShowCursor(cursor.visible && !cursor.locked ? SDL_ENABLE : SDL_DISABLE);
+    SDL_SetWindowGrab(window_, cursor.locked ? SDL_TRUE : SDL_FALSE);
+  }
+}
+
+bool Window::relativeMouse() const {
+  return SDL_GetRelativeMouseMode() == SDL_TRUE;
 }
 
 Vec2 Window::MousePixels(int x, int y) const {
@@ -171,22 +193,32 @@ void Window::Translate(const SDL_Event& e, Input& input) {
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-      if (e.key.repeat) break;  // held keys stay held; the repeats mean nothing to the game
       KeyCode code = KeyCodeFromSdl(e.key.keysym.sym);
-      if (code != KeyCode::None) input.PushKey(code, e.type == SDL_KEYDOWN);
+      if (code == KeyCode::None) break;
+      // A held key stays held; its repeats only count as presses (text editing uses them).
+      if (e.key.repeat)
+        input.PushKeyRepeat(code);
+      else
+        input.PushKey(code, e.type == SDL_KEYDOWN);
       break;
     }
     case SDL_TEXTINPUT:
       input.PushText(e.text.text);
       break;
     case SDL_MOUSEMOTION:
-      input.PushMouseMove(MousePixels(e.motion.x, e.motion.y));
+      // Captured, the pointer stays put and only its movement counts: in the window's own
+      // units, so the same hand movement turns as far in a window of any size.
+      if (relativeMouse())
+        input.PushMouseMotion(
+            {static_cast<float>(e.motion.xrel), -static_cast<float>(e.motion.yrel)});
+      else
+        input.PushMouseMove(MousePixels(e.motion.x, e.motion.y));
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       int button = MouseButtonFromSdl(e.button.button);
       if (button < 0) break;
-      input.PushMouseMove(MousePixels(e.button.x, e.button.y));
+      if (!relativeMouse()) input.PushMouseMove(MousePixels(e.button.x, e.button.y));
       input.PushMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
       break;
     }

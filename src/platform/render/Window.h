@@ -2,7 +2,8 @@
 // The game's window: an SDL2 window with an OpenGL 3.3 core context. Its events
 // become the World's input (keys, mouse, wheel, touches and typed text; positions in
 // pixels from the bottom-left, y up); a close request is remembered for the main
-// loop; losing focus lets go of every key. One window per process: it reads every
+// loop; losing focus lets go of every key. While the game locks the cursor the
+// pointer is captured and only its movement is reported. One window per process: it reads every
 // event the process gets.
 
 #include <functional>
@@ -73,6 +74,10 @@ class Window {
  private:
   Window() = default;
   void Translate(const SDL_Event& e, Input& input);
+  /// Shows, hides or captures the pointer as the game asks: a locked cursor is captured in
+  /// relative mode (hidden, reporting only movement).
+  void ApplyCursor(const Input::Cursor& cursor);
+  bool relativeMouse() const;
   Vec2 MousePixels(int x, int y) const;
 
   SDL_Window* window_ = nullptr;
@@ -81,6 +86,7 @@ class Window {
   int hiddenWidth_ = 0;  // the size of a hidden window
   int hiddenHeight_ = 0;
   bool closeRequested_ = false;
+  bool warnedRelative_ = false;
   int nextListener_ = 1;
   std::vector<std::pair<int, EventListener>> listeners_;
   std::unordered_map<int64_t, int32_t> fingers_;  // SDL finger -> game finger id

@@ -99,9 +99,10 @@ void InputField::DeactivateInputField() {
 void InputField::TakeKeyboard(const Input& input) {
   std::string typed = Printable(input.textInput());
   if (!typed.empty()) SetText(text + typed);
-  if (input.GetKeyDown(KeyCode::Backspace) && !text.empty()) {
+  // One character per press, the system's repeats of a held Backspace included.
+  if (int presses = input.KeyPresses(KeyCode::Backspace); presses > 0 && !text.empty()) {
     std::string next = text;
-    PopCodePoint(next);
+    for (int i = 0; i < presses && !next.empty(); ++i) PopCodePoint(next);
     SetText(std::move(next));
   }
   if (input.GetKeyDown(KeyCode::Return) || input.GetKeyDown(KeyCode::KeypadEnter))

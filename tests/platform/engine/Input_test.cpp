@@ -208,5 +208,52 @@ TEST(InputTest, ReleaseAllEndsEverythingHeldInQueueOrder) {
   EXPECT_TRUE(in.GetKey(KeyCode::Space));
 }
 
+TEST(InputTest, TheSystemsRepeatsCountAsPressesButNoNewKeyDown) {
+  Input in;
+  in.PushKeyRepeat(KeyCode::Backspace);  // not held: nothing
+  in.BeginFrame();
+  EXPECT_EQ(in.KeyPresses(KeyCode::Backspace), 0);
+  in.PushKey(KeyCode::Backspace, true);
+  in.PushKeyRepeat(KeyCode::Backspace);
+  in.BeginFrame();
+  EXPECT_EQ(in.KeyPresses(KeyCode::Backspace), 2);
+  EXPECT_TRUE(in.GetKeyDown(KeyCode::Backspace));
+  // A slow frame gets several repeats; none of them is a key going down.
+  for (int i = 0; i < 3; ++i) in.PushKeyRepeat(KeyCode::Backspace);
+  in.BeginFrame();
+  EXPECT_EQ(in.KeyPresses(KeyCode::Backspace), 3);
+  EXPECT_EQ(StateOf(in, KeyCode::Backspace), (KeyState{true, false, false}));
+  EXPECT_EQ(in.KeyPresses(KeyCode::Delete), 0);
+  in.BeginFrame();
+  EXPECT_EQ(in.KeyPresses(KeyCode::Backspace), 0);
+  EXPECT_FALSE(in.PushKeyRepeat(KeyCode::None));
+}
+
+TEST(InputTest, ACapturedMouseMovesTheDeltaAndNotThePosition) {
+  Input in;
+  in.PushMouseMove({100, 200});
+  in.BeginFrame();
+  in.PushMouseMotion({5, -3});
+  in.PushMouseMotion({7, 1});
+  in.BeginFrame();
+  EXPECT_EQ(in.mouseDelta(), Vec2(12, -2));
+  EXPECT_EQ(in.mousePosition(), Vec2(100, 200));
+  in.BeginFrame();
+  EXPECT_EQ(in.mouseDelta(), Vec2(0, 0));
+}
+
+TEST_F(InputTouchTest, TheFirstTouchTellsThatTheScreenIsATouchScreen) {
+  EXPECT_FALSE(in.touchSeen());
+  in.PushTouch(2, TouchPhase::Moved, {1, 1});  // no touch without a begin
+  in.PushMouseButton(0, true);
+  in.BeginFrame();
+  EXPECT_FALSE(in.touchSeen());
+  in.PushTouch(2, TouchPhase::Began, {1, 1});
+  in.PushTouch(2, TouchPhase::Ended, {1, 1});
+  in.BeginFrame();
+  in.BeginFrame();
+  EXPECT_TRUE(in.touchSeen()) << "it stays known after the finger lifts";
+}
+
 }  // namespace
 }  // namespace hollow

@@ -196,6 +196,30 @@ TEST_F(InputFieldTest, CharacterLimitCountsCharactersAndBackspaceTakesAWholeOne)
   EXPECT_FALSE(h.world.input().PushText("\xC4"));  // half a character is refused
 }
 
+TEST_F(InputFieldTest, AHeldBackspaceDeletesAsTheSystemRepeatsItNotOncePerFrame) {
+  h.Click({300, 140});
+  Type("abcdefgh");
+  Input& input = h.world.input();
+  input.PushKey(KeyCode::Backspace, true);
+  h.Frame();
+  EXPECT_EQ(field->text, "abcdefg");
+  h.Frame();  // held, no repeat yet: nothing more goes
+  h.Frame();
+  EXPECT_EQ(field->text, "abcdefg");
+  input.PushKeyRepeat(KeyCode::Backspace);
+  h.Frame();
+  EXPECT_EQ(field->text, "abcdef");
+  // A slow frame with three repeats takes three characters.
+  for (int i = 0; i < 3; ++i) input.PushKeyRepeat(KeyCode::Backspace);
+  h.Frame();
+  EXPECT_EQ(field->text, "abc");
+  for (int i = 0; i < 5; ++i) input.PushKeyRepeat(KeyCode::Backspace);
+  h.Frame();
+  EXPECT_EQ(field->text, "");
+  input.PushKey(KeyCode::Backspace, false);
+  h.Frame();
+}
+
 TEST_F(InputFieldTest, PressingElsewhereEndsTheEditAndPasswordsShowStars) {
   field->password = true;
   auto* send = h.AddControl<Button>("Send", 800, 100, 200, 80);
