@@ -5,6 +5,7 @@
 #include "platform/engine/World.h"
 #include "platform/net/NetClient.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
 
 namespace hollow {
 namespace {
@@ -25,17 +26,26 @@ TEST(MenuOfflineTest, OfflinePracticeFromTheMenuPlaysADayInHouse) {
   EXPECT_EQ(world.Find("MainMenu"), nullptr);
   world.Step(1.0f / 60);
 
+  // Start without a map starts nothing, and the form says what it needs.
+  auto* form = world.Find("OfflinePanel")->GetComponent<NetworkOfflineRoom>();
+  auto& client = net::NetClient::Of(world);
+  ASSERT_TRUE(Press(world, "Canvas/OfflinePanel/StartButton"));
+  EXPECT_FALSE(client.inRoom());
+  EXPECT_EQ(form->mapName->text, kPickAMapFirst);
+
   Object* maps = world.Find("Canvas/OfflinePanel/MapPicker/Scroll/Maps");
   ASSERT_TRUE(maps);
   ASSERT_GE(maps->transform()->childCount(), 1);
   ASSERT_TRUE(maps->transform()->GetChild(0)->object()->GetComponent<Button>()->Click());
-  auto* form = world.Find("OfflinePanel")->GetComponent<NetworkOfflineRoom>();
   ASSERT_TRUE(form->Map);
   EXPECT_EQ(form->Map->m_MapName, "House");
+  EXPECT_EQ(form->mapName->text, "House");
 
   ASSERT_TRUE(Press(world, "Canvas/OfflinePanel/StartButton"));
-  auto& client = net::NetClient::Of(world);
   EXPECT_TRUE(client.inRoom());
+  // What the player sees of the local room: a title and a name, not the internals.
+  EXPECT_EQ(world.Find("Canvas/RoomView/RoomName")->GetComponent<Text>()->text, "Practice");
+  EXPECT_EQ(client.nickname(), "Player");
   for (int i = 0; i < 60 * 12; ++i) world.Step(1.0f / 60);
   EXPECT_EQ(world.scenes().activeSceneName(), "House");
   EXPECT_TRUE(world.log().Contains("Crateplayer Corontina"));
@@ -49,6 +59,5 @@ TEST(MenuOfflineTest, OfflinePracticeFromTheMenuPlaysADayInHouse) {
   EXPECT_EQ(world.time().timeScale, 1);
   EXPECT_EQ(world.Find("Canvas/PauseMenu"), nullptr);
 }
-
 }  // namespace
 }  // namespace hollow
