@@ -59,5 +59,35 @@ TEST(MenuOfflineTest, OfflinePracticeFromTheMenuPlaysADayInHouse) {
   EXPECT_EQ(world.time().timeScale, 1);
   EXPECT_EQ(world.Find("Canvas/PauseMenu"), nullptr);
 }
+
+// Paused, the match's game time stands still; LEAVE MATCH must still reach the menu,
+// and the menu must not stay paused.
+TEST(MenuOfflineTest, LeaveMatchFromThePauseMenuReturnsToTheMenu) {
+  World world;
+  world.prefs().SetString("PlayerName", "Ayla");
+  ASSERT_TRUE(world.scenes().LoadScene("Menu"));
+  for (int i = 0; i < 3; ++i) world.Step(1.0f / 60);
+  ASSERT_TRUE(Press(world, "OfflinePracticeButton"));
+  world.Step(1.0f / 60);
+  Object* maps = world.Find("Canvas/OfflinePanel/MapPicker/Scroll/Maps");
+  ASSERT_TRUE(maps && maps->transform()->childCount() >= 1);
+  ASSERT_TRUE(maps->transform()->GetChild(0)->object()->GetComponent<Button>()->Click());
+  ASSERT_TRUE(Press(world, "Canvas/OfflinePanel/StartButton"));
+  EXPECT_EQ(net::NetClient::Of(world).nickname(), "Ayla");  // the stored name, when there is one
+  for (int i = 0; i < 60 && world.scenes().activeSceneName() != "House"; ++i) world.Step(1.0f / 60);
+  ASSERT_EQ(world.scenes().activeSceneName(), "House");
+
+  world.input().PushKey(KeyCode::Escape, true);
+  world.Step(1.0f / 60);
+  ASSERT_EQ(world.time().timeScale, 0);
+  ASSERT_TRUE(Press(world, "Canvas/PauseMenu/LeaveButton"));
+  for (int i = 0; i < 60 * 3; ++i) world.Step(1.0f / 60);
+  EXPECT_EQ(world.scenes().activeSceneName(), "Menu");
+  EXPECT_EQ(world.time().timeScale, 1);
+  EXPECT_FALSE(net::NetClient::Of(world).inRoom());
+  Object* mainMenu = world.Find("Canvas/MainMenu");
+  EXPECT_TRUE(mainMenu && mainMenu->activeInHierarchy());
+}
+
 }  // namespace
 }  // namespace hollow
