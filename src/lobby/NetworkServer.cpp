@@ -422,6 +422,9 @@ void NetworkServer::StartOfflineGame() {
   const hollow::Map map = *form->Map;  // the form may change as the connection does
   int32_t mode = form->gameMode ? form->gameMode->value : 0;
   requestedRoom_ = "roomlocaloffline";
+  // The name typed in the menu, saved or not, is the practice character's.
+  if (InputField* field = nickname.get(); field && !field->text.empty())
+    client().SetNickname(field->text);
   // The offline room's callbacks run inside this call, in this World.
   World::Scope scope(world());
   OpenOfflineRoom(client(), map, mode);

@@ -5,6 +5,7 @@
 #include "platform/engine/World.h"
 #include "platform/net/NetClient.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
 
 namespace hollow {
@@ -67,13 +68,15 @@ TEST(MenuOfflineTest, LeaveMatchFromThePauseMenuReturnsToTheMenu) {
   world.prefs().SetString("PlayerName", "Ayla");
   ASSERT_TRUE(world.scenes().LoadScene("Menu"));
   for (int i = 0; i < 3; ++i) world.Step(1.0f / 60);
+  // A name typed but never saved is still the one the practice character carries.
+  world.Find("Canvas/MainMenu/NameField")->GetComponent<InputField>()->SetText("Bora");
   ASSERT_TRUE(Press(world, "OfflinePracticeButton"));
   world.Step(1.0f / 60);
   Object* maps = world.Find("Canvas/OfflinePanel/MapPicker/Scroll/Maps");
   ASSERT_TRUE(maps && maps->transform()->childCount() >= 1);
   ASSERT_TRUE(maps->transform()->GetChild(0)->object()->GetComponent<Button>()->Click());
   ASSERT_TRUE(Press(world, "Canvas/OfflinePanel/StartButton"));
-  EXPECT_EQ(net::NetClient::Of(world).nickname(), "Ayla");  // the stored name, when there is one
+  EXPECT_EQ(net::NetClient::Of(world).nickname(), "Bora");
   for (int i = 0; i < 60 && world.scenes().activeSceneName() != "House"; ++i) world.Step(1.0f / 60);
   ASSERT_EQ(world.scenes().activeSceneName(), "House");
 
