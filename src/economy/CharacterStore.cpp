@@ -22,6 +22,7 @@ HOLLOW_TYPE(CharacterStore) {
       .Field("buyText", &CharacterStore::buyText)
       .Field("adText", &CharacterStore::adText)
       .Field("selectText", &CharacterStore::selectText)
+      .Field("messageText", &CharacterStore::messageText)
       .Field("playerVisual", &CharacterStore::playerVisual)
       .Field("cardParent", &CharacterStore::cardParent)
       .Field("cardPrefab", &CharacterStore::cardPrefab)
@@ -116,6 +117,7 @@ void CharacterStore::UpdateDisplay(const PlayerSkin& skin) {
   ClearButtons();
   SetLabel(nameDisplay, skin.characterName);
   SetLabel(nameTag, skin.characterTag);
+  SetLabel(messageText, "");
   Prefs& prefs = world()->prefs();
   const std::string owned = OwnedKey(skin);
   const std::string adverts = AdvertsKey(skin);
@@ -166,7 +168,11 @@ void CharacterStore::BuySkin() {
   if (skin.realMoney) return;
   // A skin owned already is never paid for twice.
   if (prefs.GetInt(OwnedKey(skin), 0) != 0) return;
-  if (balance < skin.coinPrice) return;
+  if (balance < skin.coinPrice) {
+    SetLabel(messageText, "<color=red>Not enough coins: " +
+                              std::to_string(skin.coinPrice - balance) + " more needed</color>");
+    return;
+  }
   prefs.SetInt(MoneyManager::kMoneyKey, balance - skin.coinPrice);
   UnlockSkin(skin);
   PlaySound(buy);

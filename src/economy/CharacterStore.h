@@ -45,6 +45,7 @@ class CharacterStore : public Behaviour {
   Ref<Text> buyText;                       ///< the coin price
   Ref<Text> adText;                        ///< "Watch Ad n/m"
   Ref<Text> selectText;                    ///< "SELECT" or "SELECTED"
+  Ref<Text> messageText;                   ///< why a purchase was refused; cleared on display
   std::vector<ObjectRef> playerVisual;     ///< one preview per skin, at the position of its ID
   ObjectRef cardParent;                    ///< container of the cards
   std::string cardPrefab;                  ///< template of one card, carrying a CardUI
@@ -63,7 +64,8 @@ class CharacterStore : public Behaviour {
   void SetCharacter(int32_t id);
   /// Fills the detail view for `skin`.
   void UpdateDisplay(const PlayerSkin& skin);
-  /// Buys the skin on display with coins when they cover its price.
+  /// Buys the skin on display with coins when they cover its price; otherwise says
+  /// how many are missing.
   void BuySkin();
   /// Marks `skin` (the one on display when empty) owned.
   void UnlockSkin(const std::optional<PlayerSkin>& skin = std::nullopt);

@@ -2,6 +2,7 @@
 
 #include "lobby/ServerConnection.h"
 #include "platform/engine/World.h"
+#include "platform/net/NetClient.h"
 
 namespace hollow {
 
@@ -17,11 +18,56 @@ void ConnectionSettings::Start() {
   ShowWhere();
 }
 
+void ConnectionSettings::SetStatus(std::string text) {
+  if (Text* status = statusText.get()) status->SetText(std::move(text));
+}
+
 void ConnectionSettings::ShowWhere() {
-  Text* status = statusText.get();
-  if (!status) return;
-  std::string stored = world()->prefs().GetString(ServerConnection::kAddressKey, "");
-  status->SetText(stored.empty() ? "Server: this machine" : "Server: " + stored);
+  SetStatus("Server: " + ServerConnection::Where(*world()));
+}
+
+void ConnectionSettings::Update() {
+  const bool connecting = net::NetClient::Of(*world()).state() == net::ConnectionState::Connecting;
+  if (connecting && !connecting_)
+    SetStatus("Connecting to " + ServerConnection::Where(*world()) + "...");
+  connecting_ = connecting;
+}
+
+std::string ConnectionSettings::DisconnectText(net::DisconnectCause cause,
+                                               const std::string& where) {
+  using net::DisconnectCause;
+  std::string why;
+  switch (cause) {
+    case DisconnectCause::None:
+    case DisconnectCause::ClientRequest:
+      return "Server: " + where;
+    case DisconnectCause::CouldNotConnect:
+      why = "Could not reach the server at " + where;
+      break;
+    case DisconnectCause::ConnectionLost:
+      why = "Lost the connection to " + where;
+      break;
+    case DisconnectCause::ServerShutdown:
+      why = "The server at " + where + " shut down";
+      break;
+    case DisconnectCause::GameVersionMismatch:
+    case DisconnectCause::ProtocolVersionMismatch:
+      why = "The server at " + where + " runs another version of the game";
+      break;
+    case DisconnectCause::ServerFull:
+      why = "The server at " + where + " is full";
+      break;
+    default:
+      why = std::string("The server at ") + where + " closed the connection (" +
+            net::CauseName(cause) + ")";
+      break;
+  }
+  return "<color=red>" + why + "</color>";
+}
+
+void ConnectionSettings::OnDisconnected(net::DisconnectCause cause) {
+  connecting_ = false;
+  SetStatus(DisconnectText(cause, ServerConnection::Where(*world())));
 }
 
 void ConnectionSettings::SaveAddress() {
@@ -29,7 +75,7 @@ void ConnectionSettings::SaveAddress() {
   if (!text.empty()) {
     std::string error;
     if (!ServerConnection::ParseAddress(text, ServerConnection::kDefaultPort, error)) {
-      if (Text* status = statusText.get()) status->SetText("<color=red>" + error + "</color>");
+      SetStatus("<color=red>" + error + "</color>");
       return;
     }
   }

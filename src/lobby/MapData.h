@@ -24,6 +24,9 @@ struct Map {
   std::string m_MapSprite;    ///< display picture, by name in the content
 };
 
+/// What a map form says when it is sent on without a map.
+inline constexpr const char* kPickAMapFirst = "<color=red>Pick a map first</color>";
+
 class MapData {
  public:
   std::vector<Map> Data;  ///< in catalogue order

@@ -15,6 +15,7 @@ HOLLOW_TYPE(NetworkOfflineRoom) {
       .Field("mapName", &NetworkOfflineRoom::mapName)
       .Field("gameMode", &NetworkOfflineRoom::gameMode)
       .Field("bots", &NetworkOfflineRoom::bots);
+  t.Operation("AskForMap", &NetworkOfflineRoom::AskForMap);
 }
 
 void NetworkOfflineRoom::Awake() {
@@ -58,6 +59,10 @@ void NetworkOfflineRoom::SetMap(const hollow::Map& map) {
   Transform* picker =
       parent && parent->transform()->parent() ? parent->transform()->parent()->parent() : nullptr;
   if (picker) picker->object()->SetActive(false);
+}
+
+void NetworkOfflineRoom::AskForMap() {
+  if (Text* label = mapName.get()) label->SetText(kPickAMapFirst);
 }
 
 }  // namespace hollow

@@ -31,6 +31,8 @@ class NetworkOfflineRoom : public Behaviour {
 
   void SetMapButtons();
   void SetMap(const hollow::Map& map);
+  /// Start was pressed without a map: the map's name label asks for one.
+  void AskForMap();
 
  protected:
   void Awake() override;

@@ -23,7 +23,11 @@ namespace keys = session::keys;
 void NetworkPlayerInfo::Inıtıalize(const net::PlayerRecord& p, NetworkServer* server) {
   player = p;
   sv = Ref<NetworkServer>(server);
-  if (Text* label = playerName.get()) label->SetText(p.nickname);
+  // A client that never named itself still gets a row the others can tell apart.
+  if (Text* label = playerName.get())
+    label->SetText(p.nickname.empty()
+                       ? std::string(NetworkServer::kUnnamedPlayer) + " " + std::to_string(p.actor)
+                       : p.nickname);
   int32_t skin = session::ReadProperty<int32_t>(p.properties, keys::PlayerSkin).value_or(0);
   net::NetClient& client = net::NetClient::Of(*world());
   auto ready = session::ReadProperty<bool>(p.properties, keys::isReady);

@@ -27,6 +27,7 @@ namespace keys = session::keys;
 
 void NetworkRoomInfo::Awake() {
   MapData = hollow::MapData::FromContent(*world(), describe());
+  if (mapName) noMapText_ = mapName->text;
 }
 
 std::string NetworkRoomInfo::StoredName() const {
@@ -36,6 +37,8 @@ std::string NetworkRoomInfo::StoredName() const {
 void NetworkRoomInfo::OnEnable() {
   if (InputField* field = roomName.get()) field->SetText(StoredName() + " s Room");
   Map.reset();
+  // The map is forgotten, so is the name of the last one.
+  if (mapName) mapName->SetText(noMapText_);
   // With the map forgotten, the picker that SetMap hid is needed again.
   Object* parent = mapParent.get();
   Transform* picker =
@@ -92,7 +95,10 @@ net::RoomOptions NetworkRoomInfo::Options() const {
 
 void NetworkRoomInfo::CreateRoom() {
   if (!roomName || roomName->text.empty()) return ErrorTip("<color=red>İSİM GİR</color>");
-  if (!Map) return ErrorTip("<color=red>MAP SEÇ</color>");
+  if (!Map) {
+    if (mapName) mapName->SetText(kPickAMapFirst);
+    return ErrorTip("<color=red>MAP SEÇ</color>");
+  }
   ErrorTip("<color=green>ODA KURULUYOR</color>");
   if (NetworkServer* server = NetworkServer::instance) {
     server->CreateRoom(roomName->text, Options());

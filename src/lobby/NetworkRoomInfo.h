@@ -50,6 +50,7 @@ class NetworkRoomInfo : public Behaviour {
 
  private:
   std::string StoredName() const;
+  std::string noMapText_;  // what `mapName` says before a map is picked
 };
 
 }  // namespace hollow

@@ -1,8 +1,11 @@
 #include "lobby/NetworkServer.h"
 
+#include <cctype>
+
 #include "lobby/NetworkOfflineRoom.h"
 #include "lobby/NetworkPlayerInfo.h"
 #include "lobby/NetworkRoom.h"
+#include "lobby/PlayerNameInput.h"
 #include "lobby/ServerConnection.h"
 #include "platform/net/NetClient.h"
 #include "platform/ui/Dropdown.h"
@@ -34,7 +37,9 @@ HOLLOW_TYPE(NetworkServer) {
       .Field("tryConnect", &NetworkServer::tryConnect)
       .Field("offlineRoom", &NetworkServer::offlineRoom)
       .Field("isPressedbutton", &NetworkServer::isPressedbutton)
-      .Field("loadingPanel", &NetworkServer::loadingPanel);
+      .Field("loadingPanel", &NetworkServer::loadingPanel)
+      .Field("startHint", &NetworkServer::startHint)
+      .Field("joinStatus", &NetworkServer::joinStatus);
   t.Operation("CheckStartRoom", &NetworkServer::CheckStartRoom)
       .Operation("ConnectServer", &NetworkServer::ConnectServer)
       .Operation("Disconnect", &NetworkServer::Disconnect)
@@ -171,7 +176,12 @@ void NetworkServer::CheckPassword() {
 }
 
 void NetworkServer::WrongPassword() {
+  SetJoinStatus({});
   Show(wrongPassword, true);
+}
+
+void NetworkServer::SetJoinStatus(std::string text) {
+  if (Text* label = joinStatus.get()) label->SetText(std::move(text));
 }
 
 void NetworkServer::SetJoinProperties(net::NetClient& client, Prefs& prefs) {
@@ -190,9 +200,15 @@ void NetworkServer::JoinRoom(const net::RoomListEntry& room) {
   // Set first, so that they travel with the join into the room.
   SetJoinProperties(client(), world()->prefs());
   client().JoinRoom(room.name, std::move(typed));
+  Show(wrongPassword, false);
+  if (joiningLocked_) {
+    // The service checks the password: the prompt and the browser behind it stay
+    // until it answers, so a wrong one can be typed again in place.
+    SetJoinStatus("Checking the password...");
+    return;
+  }
   Show(roomAllList, false);
   Show(enterRoomPassword, false);
-  Show(wrongPassword, false);
 }
 
 void NetworkServer::JoinRoomWithPassword() {
@@ -203,15 +219,19 @@ void NetworkServer::JoinRoomWithPassword() {
 
 void NetworkServer::OnJoinRoomFailed(net::ErrorCode code, const std::string& message) {
   log().Warning("join refused: " + message);
-  if (joiningLocked_ &&
-      (code == net::ErrorCode::WrongPassword || code == net::ErrorCode::NotReady)) {
-    // The prompt stays open for another try; after many wrong ones the service makes
-    // the player wait, which the log line says.
-    Show(enterRoomPassword, true);
-    if (code == net::ErrorCode::WrongPassword) WrongPassword();
+  if (joiningLocked_ && code == net::ErrorCode::WrongPassword) return WrongPassword();
+  if (joiningLocked_ && code == net::ErrorCode::NotReady) {
+    // After many wrong passwords the service makes the player wait; its answer says
+    // how long, and the prompt stays open for the next try.
+    Show(wrongPassword, false);
+    std::string why = message;
+    if (!why.empty()) why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+    SetJoinStatus("<color=red>" + why + "</color>");
     return;
   }
   // The room vanished or filled meanwhile: back to the browser, which keeps updating.
+  SetJoinStatus({});
+  Show(enterRoomPassword, false);
   Show(roomAllList, true);
 }
 
@@ -228,8 +248,9 @@ void NetworkServer::JoinedRoomHandling() {
   net::NetClient& c = client();
   const net::RoomInfo* room = c.room();
   if (!room) return;
+  // The offline room's name is the service's, not the player's.
   SetRoomNameDisplay(session::ReadProperty<int32_t>(room->properties, keys::mode).value_or(-1),
-                     room->name);
+                     c.offlineMode() ? std::string(kPracticeTitle) : room->name);
   if (Object* parent = playerListParent.get()) {
     for (Transform* child : parent->transform()->children()) {
       child->object()->SetActive(false);
@@ -328,23 +349,39 @@ void NetworkServer::OnMasterClientSwitched(int32_t) {
 
 void NetworkServer::AllPlayersReady() {
   Button* button = startButton.get();
-  auto set = [&](bool usable) {
-    if (button) button->interactable = usable;
-  };
   net::NetClient& c = client();
-  if (!c.isMasterClient()) return set(false);
+  const bool host = c.isMasterClient();
+  int32_t listed = 0, ready = 0;
+  bool all = host;
   if (Object* parent = playerListParent.get()) {
     for (Transform* child : parent->transform()->children()) {
       if (child->object()->destroying()) continue;
       auto* info = child->object()->GetComponent<NetworkPlayerInfo>();
       if (!info) continue;
-      log().Info("Checking all ready");
+      ++listed;
+      // The first entry not ready settles it; the rest are only counted for the hint.
+      if (all) log().Info("Checking all ready");
       const net::PlayerInfo* p = c.player(info->player.actor);
-      if (!p || !session::ReadProperty<bool>(p->properties, keys::isReady).value_or(false))
-        return set(false);
+      if (p && session::ReadProperty<bool>(p->properties, keys::isReady).value_or(false))
+        ++ready;
+      else
+        all = false;
     }
   }
-  set(true);
+  if (button) button->interactable = all;
+  ShowStartHint(host, ready, listed);
+}
+
+void NetworkServer::ShowStartHint(bool host, int32_t ready, int32_t listed) {
+  Text* label = startHint.get();
+  if (!label) return;
+  if (!host)
+    label->SetText("The host starts the match");
+  else if (ready < listed)
+    label->SetText("<color=red>Everyone must be READY to start (" + std::to_string(ready) + "/" +
+                   std::to_string(listed) + ")</color>");
+  else
+    label->SetText("<color=green>Everyone is ready</color>");
 }
 
 void NetworkServer::StartGame() {
@@ -376,13 +413,18 @@ int32_t NetworkServer::GetSceneIndex(int32_t id) const {
 
 void NetworkServer::StartOfflineGame() {
   NetworkOfflineRoom* form = offlineRoom.get();
+  if (!form) return;
+  if (!form->Map) return form->AskForMap();
   // With bots for company the room is hosted on the room service instead (PracticeBots):
   // an offline room holds nobody but this player.
-  if (!form || !form->Map || isPressedbutton || form->BotCount() > 0) return;
+  if (isPressedbutton || form->BotCount() > 0) return;
   isPressedbutton = true;
   const hollow::Map map = *form->Map;  // the form may change as the connection does
   int32_t mode = form->gameMode ? form->gameMode->value : 0;
   requestedRoom_ = "roomlocaloffline";
+  // The name typed in the menu, saved or not, is the practice character's.
+  if (InputField* field = nickname.get(); field && !field->text.empty())
+    client().SetNickname(field->text);
   // The offline room's callbacks run inside this call, in this World.
   World::Scope scope(world());
   OpenOfflineRoom(client(), map, mode);
@@ -402,8 +444,14 @@ void NetworkServer::OpenOfflineRoom(net::NetClient& client, const Map& map, int3
                               {std::string(keys::mode), Value(mode)}};
   options.maxPlayers = 1;
   for (auto key : session::kLobbyKeys) options.lobbyKeys.emplace_back(key);
-  // The practice character wears the selected skin too.
-  SetJoinProperties(client, client.world().prefs());
+  // The practice character wears the selected skin too, and a name: the stored one,
+  // or a word rather than a blank on its tab row.
+  Prefs& prefs = client.world().prefs();
+  SetJoinProperties(client, prefs);
+  if (client.nickname().empty()) {
+    std::string stored = prefs.GetString(PlayerNameInput::kPlayerNameKey, "");
+    client.SetNickname(stored.empty() ? std::string(kUnnamedPlayer) : stored);
+  }
   client.CreateRoom("roomlocaloffline", std::move(options));
   client.LoadLevel(map.m_MapSceneID);
 }

@@ -33,6 +33,10 @@ class NetworkServer : public Behaviour, public net::NetCallbacks {
  public:
   /// The lobby of the menu scene, set when it is created.
   static inline PerWorld<NetworkServer> instance;
+  /// The room view's title for an offline practice room.
+  static constexpr const char* kPracticeTitle = "Practice";
+  /// Shown for a player who has no name.
+  static constexpr const char* kUnnamedPlayer = "Player";
 
   ObjectRef PlayerList;                 ///< the room view's player panel
   Ref<Button> startButton;              ///< the host's start button; the ready check drives it
@@ -59,6 +63,8 @@ class NetworkServer : public Behaviour, public net::NetCallbacks {
   Ref<NetworkOfflineRoom> offlineRoom;  ///< the offline form
   bool isPressedbutton = false;         ///< start latch: one start per menu visit
   ObjectRef loadingPanel;               ///< the loading screen
+  Ref<Text> startHint;                  ///< under the start button: what the start waits for
+  Ref<Text> joinStatus;                 ///< in the password prompt: the answer being waited for
 
   /// Before the first frame: back in a room (after a match) rebuilds the room view.
   void CheckStartRoom();
@@ -130,6 +136,9 @@ class NetworkServer : public Behaviour, public net::NetCallbacks {
   /// The "PlayerSkin" (from the stored "PlayerSkinID") and "isLive" a join carries.
   static void SetJoinProperties(net::NetClient& client, Prefs& prefs);
   static void Show(const ObjectRef& panel, bool on);
+  void SetJoinStatus(std::string text);
+  /// The start button's state in words, for the host and for the guests.
+  void ShowStartHint(bool host, int32_t ready, int32_t listed);
 
   std::optional<net::RoomListEntry> currentSelectedRoom;
   std::optional<net::RoomListEntry> currentRoom;

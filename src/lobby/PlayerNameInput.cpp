@@ -6,7 +6,8 @@ namespace hollow {
 
 HOLLOW_TYPE(PlayerNameInput) {
   t.Field("nameInputField", &PlayerNameInput::nameInputField)
-      .Field("continueButton", &PlayerNameInput::continueButton);
+      .Field("continueButton", &PlayerNameInput::continueButton)
+      .Field("hintText", &PlayerNameInput::hintText);
   t.Operation("SetUpInputField", &PlayerNameInput::SetUpInputField)
       .Operation("SetPlayerName", &PlayerNameInput::SetPlayerName)
       .Operation("SavePlayerName", &PlayerNameInput::SavePlayerName);
@@ -34,6 +35,7 @@ void PlayerNameInput::SetUpInputField() {
 
 void PlayerNameInput::SetPlayerName(std::string name) {
   if (Button* button = continueButton.get()) button->interactable = !name.empty();
+  if (Text* hint = hintText.get()) hint->SetText(name.empty() ? kNameNeeded : "");
 }
 
 void PlayerNameInput::SavePlayerName() {

@@ -8,6 +8,7 @@
 #include "platform/engine/World.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/Text.h"
 
 namespace hollow {
 
@@ -21,13 +22,16 @@ class PlayerNameInput : public Behaviour {
   static const std::string& DisplayName();
 
   void SetUpInputField();
-  /// The continue button is usable exactly when `name` is not empty.
+  /// The continue button is usable exactly when `name` is not empty; the hint says so.
   void SetPlayerName(std::string name);
   /// Stores the field's text and raises onNameChange.
   void SavePlayerName();
 
   Ref<InputField> nameInputField;
   Ref<Button> continueButton;
+  Ref<Text> hintText;  ///< says why the continue button waits, while there is no name
+
+  static constexpr const char* kNameNeeded = "Type your name to play online";
 
  protected:
   void Start() override;

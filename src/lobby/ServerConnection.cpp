@@ -42,6 +42,13 @@ int Rate(World& world, const char* key, int fallback) {
 }
 }  // namespace
 
+std::string ServerConnection::Where(World& world) {
+  if (auto* self = world.system<ServerConnection>(); self && self->fixed_)
+    return self->fixed_->text();
+  std::string stored = world.prefs().GetString(kAddressKey, "");
+  return stored.empty() ? "this machine" : stored;
+}
+
 void ServerConnection::ApplySettings(World& world, net::NetClient& client) {
   client.gameVersion = world.prefs().GetString(kVersionKey, session::kGameVersion);
   client.sendRate = Rate(world, kSendRateKey, session::kSendRate);

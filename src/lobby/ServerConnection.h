@@ -52,6 +52,10 @@ class ServerConnection : public WorldSystem {
   static std::optional<ServerAddress> ParseAddress(std::string_view text, uint16_t defaultPort,
                                                    std::string& error);
 
+  /// Where the next connection of `world` goes, in words: the address given to the
+  /// program, else the stored one, else "this machine". Starts nothing.
+  static std::string Where(World& world);
+
   /// The game version and the rates of the stored settings, on `client`.
   static void ApplySettings(World& world, net::NetClient& client);
 

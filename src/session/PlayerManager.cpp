@@ -520,7 +520,10 @@ Routine PlayerManager::WaitAndLoadMainMenu() {
   if (PlayerController* controller = CurrentPlayerController.get()) controller->DropHandItem();
   client().LeaveRoom();
   client().ClearLocalPlayerProperties();
-  co_await Seconds(2);
+  // Leaving from the pause menu: game time stands still, and the menu must not
+  // inherit the pause.
+  co_await RealSeconds(2);
+  world()->time().timeScale = 1;
   LoadMainMenu();
 }
 

@@ -160,7 +160,7 @@ class PlayerManager : public Behaviour, public net::NetCallbacks {
   void LoadWinUI();
   void LoadLoseUI();
   /// Leaves the match alone: the held item released for everybody, the room left,
-  /// the menu 2 s later. Once; nothing outside a room.
+  /// the menu 2 real seconds later, unpaused. Once; nothing outside a room.
   void ExitGame();
   /// Shows the loading screen and loads the menu, staying in the room.
   void ReturnMenu();

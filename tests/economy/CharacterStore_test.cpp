@@ -96,10 +96,17 @@ TEST_F(CharacterStoreTest, ABuyWithTooFewCoinsIsRefusedWithNothingSpentAndEnough
   EXPECT_TRUE(Shown("PurchasePanel"));
   EXPECT_FALSE(Shown("Previews/Preview0"));
   EXPECT_TRUE(Shown("Previews/Preview3"));
-  store->BuySkin();
+  EXPECT_EQ(TextOf(store->messageText), "");
+  ASSERT_TRUE(Press("Canvas/StorePanel/PurchasePanel/BuyButton"));
   EXPECT_EQ(Coins(), 499);
   EXPECT_EQ(world.prefs().GetInt("SKİNButcher", -1), 0);
   EXPECT_TRUE(Shown("PurchasePanel"));
+  // The refusal is said on the panel, and goes with the next skin displayed.
+  EXPECT_TRUE(Shown("Message"));
+  EXPECT_EQ(TextOf(store->messageText), "<color=red>Not enough coins: 1 more needed</color>");
+  Show(1);
+  EXPECT_EQ(TextOf(store->messageText), "");
+  Show(3);
 
   world.prefs().SetInt("Money", 500);
   ASSERT_TRUE(Press("Canvas/StorePanel/PurchasePanel/BuyButton"));

@@ -3,6 +3,7 @@
 #include "lobby/LobbyFixture.h"
 #include "lobby/NetworkPlayerState.h"
 #include "lobby/NetworkRoomInfo.h"
+#include "lobby/PlayerNameInput.h"
 #include "platform/net/NetClient.h"
 #include "platform/ui/Dropdown.h"
 #include "player/PlayerSkinData.h"
@@ -53,16 +54,27 @@ TEST(OnlineLobbyTest, ALockedRoomIsListedWithItsLockAndOnlyTheExactPasswordOpens
 
   ASSERT_TRUE(lobby.Press(1, "Canvas/RoomBrowser/List/Scroll/Content/RoomEntry"));
   EXPECT_TRUE(lobby.Active(1, "Canvas/PasswordPrompt"));
-  // Three tries: the service makes a player wait after more wrong passwords.
-  for (const char* wrong : {"moth", "MOTH", "Moth "}) {
+  Text* status = lobby.At(1, "Canvas/PasswordPrompt/Status")->GetComponent<Text>();
+  for (const char* wrong : {"moth", "MOTH", "Moth ", "m0th"}) {
     SCOPED_TRACE(wrong);
     lobby.Type(1, "Canvas/PasswordPrompt/PasswordField", wrong);
     ASSERT_TRUE(lobby.Press(1, "Canvas/PasswordPrompt/ConfirmButton"));
+    EXPECT_EQ(status->text, "Checking the password...");
     ASSERT_TRUE(
         lobby.Until([&] { return lobby.Active(1, "Canvas/PasswordPrompt/WrongPassword"); }));
     EXPECT_FALSE(lobby.client(1).inRoom());
     EXPECT_TRUE(lobby.Active(1, "Canvas/PasswordPrompt"));
+    EXPECT_TRUE(lobby.Active(1, "Canvas/RoomBrowser"));  // still behind the prompt
+    EXPECT_EQ(status->text, "");
   }
+  // Past three wrong ones the service makes the player wait, and the prompt says so.
+  ASSERT_TRUE(lobby.Press(1, "Canvas/PasswordPrompt/ConfirmButton"));
+  ASSERT_TRUE(lobby.Until([&] { return status->text.find("try again in") != std::string::npos; }));
+  EXPECT_NE(status->text.find("Too many wrong passwords"), std::string::npos) << status->text;
+  EXPECT_FALSE(lobby.Active(1, "Canvas/PasswordPrompt/WrongPassword"));
+  EXPECT_TRUE(lobby.Active(1, "Canvas/PasswordPrompt"));
+  EXPECT_TRUE(lobby.Active(1, "Canvas/RoomBrowser"));
+  lobby.net.Step(100);  // the wait, two seconds
   lobby.Type(1, "Canvas/PasswordPrompt/PasswordField", "Moth");
   ASSERT_TRUE(lobby.Press(1, "Canvas/PasswordPrompt/ConfirmButton"));
   ASSERT_TRUE(lobby.Until([&] { return lobby.client(1).inRoom(); }));
@@ -181,8 +193,14 @@ TEST(OnlineLobbyTest, TheStartButtonFollowsEveryReadyChangeAndTheHost) {
   ASSERT_TRUE(lobby.Create(0, "crypt"));
   lobby.net.Step(3);
   EXPECT_FALSE(lobby.StartUsable(0));  // alone and not ready
+  // The host sees what the start waits for.
+  auto hint = [&](int i) {
+    return lobby.At(i, "Canvas/RoomView/StartHint")->GetComponent<Text>()->text;
+  };
+  EXPECT_EQ(hint(0), "<color=red>Everyone must be READY to start (0/1)</color>");
   ASSERT_TRUE(lobby.PressReady(0));
   ASSERT_TRUE(lobby.Until([&] { return lobby.StartUsable(0); }));
+  EXPECT_EQ(hint(0), "<color=green>Everyone is ready</color>");
   for (int i = 1; i < 3; ++i) {
     ASSERT_TRUE(lobby.Connect(i, "guest" + std::to_string(i)));
     ASSERT_TRUE(lobby.Until([&] { return lobby.Rooms(i).size() == 1; }));
@@ -191,6 +209,8 @@ TEST(OnlineLobbyTest, TheStartButtonFollowsEveryReadyChangeAndTheHost) {
   ASSERT_TRUE(lobby.Until([&] { return lobby.Players(0).size() == 3; }));
   lobby.net.Step(5);
   EXPECT_FALSE(lobby.StartUsable(0));
+  EXPECT_EQ(hint(0), "<color=red>Everyone must be READY to start (1/3)</color>");
+  EXPECT_EQ(hint(1), "The host starts the match");
   ASSERT_TRUE(lobby.PressReady(1));
   ASSERT_TRUE(lobby.PressReady(2));
   ASSERT_TRUE(lobby.Until([&] { return lobby.StartUsable(0); }));
@@ -272,11 +292,16 @@ TEST(OnlineLobbyTest, TheCreateFormChecksItsFieldsAndBuildsTheRoomOptions) {
   form->CreateRoom();
   EXPECT_EQ(form->errorText->text, "<color=red>İSİM GİR</color>");
   form->roomName->SetText("crypt");
+  const std::string noMap = form->mapName->text;
   form->CreateRoom();
   EXPECT_EQ(form->errorText->text, "<color=red>MAP SEÇ</color>");
+  // ... and the map's label asks for one in words.
+  EXPECT_EQ(form->mapName->text, kPickAMapFirst);
+  EXPECT_TRUE(lobby.Active(0, "Canvas/CreatePanel"));
   lobby.At(0, "Canvas/CreatePanel")->SetActive(false);
   lobby.At(0, "Canvas/CreatePanel")->SetActive(true);
   EXPECT_EQ(form->roomName->text, "Ayla s Room");
+  EXPECT_EQ(form->mapName->text, noMap);
   EXPECT_TRUE(lobby.Active(0, "Canvas/CreatePanel/MapPicker"));
   form->SetMap(form->MapData.Data.at(0));
   EXPECT_FALSE(lobby.Active(0, "Canvas/CreatePanel/MapPicker"));
@@ -309,6 +334,35 @@ TEST(OnlineLobbyTest, BackFromTheBrowserAndPlayOnlineAgainReachesTheBrowserAgain
   EXPECT_FALSE(lobby.client(0).isConnected());
   EXPECT_TRUE(lobby.world(0).log().Contains("Bağlantı kesildi: ClientRequest"));
   ASSERT_TRUE(lobby.Connect(0, "Ayla"));
+}
+
+TEST(OnlineLobbyTest, NoNameGoesOnlineAndTheMenuSaysWhy) {
+  Lobby lobby(1);
+  Text* hint = lobby.At(0, "Canvas/MainMenu/NameHint")->GetComponent<Text>();
+  lobby.Type(0, "Canvas/MainMenu/NameField", "");
+  EXPECT_FALSE(lobby.Press(0, "Canvas/MainMenu/PlayOnlineButton"));
+  lobby.net.Step(1);
+  EXPECT_TRUE(lobby.Active(0, "Canvas/MainMenu"));
+  EXPECT_FALSE(lobby.client(0).isConnected());
+  EXPECT_EQ(hint->text, PlayerNameInput::kNameNeeded);
+  lobby.Type(0, "Canvas/MainMenu/NameField", "A");
+  EXPECT_EQ(hint->text, "");
+  ASSERT_TRUE(lobby.Connect(0, "Ayla"));
+}
+
+TEST(OnlineLobbyTest, APlayerWithoutANameIsListedByNumber) {
+  Lobby lobby(1);
+  ASSERT_TRUE(lobby.Connect(0, "Ayla"));
+  ASSERT_TRUE(lobby.Create(0, "crypt"));
+  net::PlayerInfo unnamed;
+  unnamed.actor = 7;
+  {
+    World::Scope scope(&lobby.world(0));
+    lobby.lobby(0)->OnPlayerEnteredRoom(unnamed);
+  }
+  ASSERT_EQ(lobby.Players(0).size(), 2u);
+  EXPECT_EQ(lobby.Players(0)[0]->playerName->text, "Ayla");
+  EXPECT_EQ(lobby.Players(0)[1]->playerName->text, "Player 7");
 }
 
 TEST(OnlineLobbyTest, ARefusedJoinOtherThanThePasswordBringsTheBrowserBack) {

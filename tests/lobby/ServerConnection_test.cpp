@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "lobby/ConnectionSettings.h"
 #include "lobby/PlayerNameInput.h"
 #include "platform/net/FreePorts.h"
 #include "platform/net/NetClient.h"
@@ -118,6 +119,45 @@ TEST(ServerConnectionTest, AStoredAddressIsUsedAndABadOneIsReported) {
   auto& fixed = ServerConnection::Install(other, ServerAddress{"example", 7});
   other.prefs().SetString(ServerConnection::kAddressKey, "10.0.0.7:5000");
   EXPECT_EQ(fixed.Resolve()->text(), "example:7");
+}
+
+// The connect panel's status line: where the connection goes (the program's address
+// first), that it is being made, and why it ended.
+TEST(ServerConnectionTest, TheConnectPanelSaysWhereItConnectsAndWhyItFailed) {
+  const int port = test::FreeUdpPort();
+  const std::string where = "127.0.0.1:" + std::to_string(port);
+  World world;
+  World::Scope scope(&world);
+  world.prefs().SetString(ServerConnection::kAddressKey, "10.0.0.7:5000");
+  ServerConnection::Install(world, ServerAddress{"127.0.0.1", static_cast<uint16_t>(port)});
+  Object* panel = world.CreateObject("ConnectPanel");
+  auto* status = world.CreateObject("Status")->AddComponent<Text>();
+  auto* settings = panel->AddComponent<ConnectionSettings>();
+  settings->statusText = Ref<Text>(status);
+  world.Step(0.02f);
+  EXPECT_EQ(status->text, "Server: " + where);
+
+  ASSERT_TRUE(net::NetClient::Of(world).ConnectUsingSettings());
+  world.Step(0.02f);
+  EXPECT_EQ(status->text, "Connecting to " + where + "...");
+  // Nothing listens there; the transport gives up only after seconds, so its
+  // callback is raised here.
+  settings->OnDisconnected(net::DisconnectCause::CouldNotConnect);
+  EXPECT_EQ(status->text, "<color=red>Could not reach the server at " + where + "</color>");
+
+  struct Case {
+    net::DisconnectCause cause;
+    const char* says;
+  } cases[] = {
+      {net::DisconnectCause::ClientRequest, "Server: h:1"},
+      {net::DisconnectCause::ConnectionLost, "<color=red>Lost the connection to h:1</color>"},
+      {net::DisconnectCause::GameVersionMismatch,
+       "<color=red>The server at h:1 runs another version of the game</color>"},
+      {net::DisconnectCause::ServerFull, "<color=red>The server at h:1 is full</color>"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ConnectionSettings::DisconnectText(c.cause, "h:1"), c.says)
+        << net::CauseName(c.cause);
 }
 
 struct NameHeard : Behaviour {

@@ -78,7 +78,10 @@ void InputField::Set(std::string value, bool notify) {
 }
 
 std::string InputField::DisplayText() const {
-  return password ? std::string(CodePoints(text), '*') : text;
+  if (!password) return text;
+  std::string bullets;
+  for (size_t i = CodePoints(text); i > 0; --i) bullets += kBullet;
+  return bullets;
 }
 
 bool InputField::isFocused() const {

@@ -20,7 +20,7 @@ class InputField : public Selectable {
  public:
   std::string text;
   int characterLimit = 0;     // 0: no limit
-  bool password = false;      // shown as one '*' per character
+  bool password = false;      // the password content type: one bullet per character
   Ref<Text> textComponent;    // optional: shows the text (masked for a password)
   Ref<Text> placeholder;      // optional: enabled exactly while the text is empty
   SceneEvent onValueChanged;  // argument: the new text (string)
@@ -29,7 +29,10 @@ class InputField : public Selectable {
   /// Sets the text, cut to characterLimit; raises onValueChanged when it changed.
   void SetText(std::string value);
   void SetTextWithoutNotify(std::string value);
-  /// What the field shows: the text, or asterisks for a password.
+  /// Drawn for each character of a password (U+2022).
+  static constexpr const char* kBullet = "\u2022";
+
+  /// What the field shows: the text, or bullets for a password.
   std::string DisplayText() const;
   /// True while it has the keyboard.
   bool isFocused() const;

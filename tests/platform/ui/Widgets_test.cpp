@@ -220,19 +220,20 @@ TEST_F(InputFieldTest, AHeldBackspaceDeletesAsTheSystemRepeatsItNotOncePerFrame)
   h.Frame();
 }
 
-TEST_F(InputFieldTest, PressingElsewhereEndsTheEditAndPasswordsShowStars) {
+TEST_F(InputFieldTest, PressingElsewhereEndsTheEditAndPasswordsShowBullets) {
   field->password = true;
   auto* send = h.AddControl<Button>("Send", 800, 100, 200, 80);
   std::string sentWith;
   send->onClick.AddListener([&] { sentWith = field->text; });
   h.Click({300, 140});
-  Type("gizli");
-  EXPECT_EQ(shown->text, "*****");
-  EXPECT_EQ(field->DisplayText(), "*****");
+  Type("şifre");
+  // One bullet a character, however many bytes it takes.
+  EXPECT_EQ(shown->text, "•••••");
+  EXPECT_EQ(field->DisplayText(), "•••••");
   h.Click({900, 140});
   EXPECT_FALSE(field->isFocused());
-  EXPECT_EQ(ends, (std::vector<std::string>{"gizli"}));
-  EXPECT_EQ(sentWith, "gizli");
+  EXPECT_EQ(ends, (std::vector<std::string>{"şifre"}));
+  EXPECT_EQ(sentWith, "şifre");
 
   // A field that is not interactable takes no keyboard; one switched off gives it back.
   field->interactable = false;
