@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "platform/audio/AudioMixer.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Prefs.h"
 #include "platform/engine/World.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/Screen.h"
@@ -151,6 +153,29 @@ TEST_F(SettingsTest, TheVolumesComeBackInASecondWorld) {
   EXPECT_FLOAT_EQ(manager->musicSlider->value, -30);
 }
 
+TEST_F(SettingsTest, AVolumeIsOnDiskOnceTheSliderRestsWithTheScreenStillOpen) {
+  auto world = NewWorld();
+  World::Scope scope(world.get());
+  auto* manager = world->CreateObject("Audio")->AddComponent<AudioManager>();
+  world->Step(0.02f);
+  // What a crash now would leave: the file as another reader sees it.
+  auto onDisk = [&](const char* key) {
+    Log log;
+    return Prefs::Open(dir.prefs(), log).GetFloat(key, 1);
+  };
+  manager->SetMusicVolume(-30);
+  manager->SetSfxVolume(-12);
+  world->Step(0.1f);
+  EXPECT_EQ(onDisk("musicVolume"), 1) << "a drag writes nothing yet";
+  manager->SetMusicVolume(-25);  // still moving: the wait starts again
+  for (int i = 0; i < 2; ++i) world->Step(0.1f);
+  EXPECT_EQ(onDisk("musicVolume"), 1);
+  for (int i = 0; i < 2; ++i) world->Step(0.1f);
+  EXPECT_FLOAT_EQ(onDisk("musicVolume"), -25);
+  EXPECT_FLOAT_EQ(onDisk("sfxVolume"), -12);
+  EXPECT_TRUE(manager->object()->activeSelf());
+}
+
 TEST_F(SettingsTest, ThePauseScreenFlipsMusicAndEffectsWithTheirPictures) {
   auto world = NewWorld();
   World::Scope scope(world.get());
@@ -279,6 +304,55 @@ TEST_F(SettingsTest, AGraphicsLevelAndItsOptionsAreStoredAndRestoredInASecondWor
   EXPECT_EQ(q.vSyncCount(), 1);
   EXPECT_TRUE(m->vSyncToggle->isOn);
   EXPECT_EQ(m->anisotropic->value, 3);
+}
+
+TEST_F(SettingsTest, AQualityButtonShowsItsLevelsValuesInTheOptionsAndApplyKeepsThem) {
+  auto world = NewWorld();
+  World::Scope scope(world.get());
+  QualitySettingsMenu* m = OptionsScreen(*world);
+  Settings* s = SettingsScreen(*world);
+  world->Step(0.02f);
+  s->SetGrap(0);
+  world->Step(0.02f);
+  const QualitySettings& q = QualitySettings::Of(*world);
+  EXPECT_EQ(m->qualityPreset->value, 0);
+  EXPECT_EQ(m->shadowQuality->options[m->shadowQuality->value], "Disable");
+  EXPECT_EQ(m->shadowRes->options[m->shadowRes->value], "Low");
+  EXPECT_EQ(m->textureRes->value, 3);
+  EXPECT_EQ(m->anisotropic->value, 0);
+  m->applyButton->Click();
+  EXPECT_EQ(q.GetQualityLevel(), 0);
+  EXPECT_EQ(q.shadows(), ShadowQuality::Disable);
+  EXPECT_EQ(q.masterTextureLimit(), 3);
+  EXPECT_EQ(q.anisotropicFiltering(), 0);
+  EXPECT_EQ(world->prefs().GetString("shadowQuality"), "Disable");
+}
+
+TEST_F(SettingsTest, ALevelChosenAfterApplyIsTheOneFoundAtTheNextStart) {
+  {
+    auto world = NewWorld();
+    World::Scope scope(world.get());
+    QualitySettingsMenu* m = OptionsScreen(*world);
+    Settings* s = SettingsScreen(*world);
+    world->Step(0.02f);
+    m->textureRes->SetValue(1);  // options on top of "Good", applied
+    m->applyButton->Click();
+    EXPECT_EQ(world->prefs().GetInt("texRes", -1), 1);
+    s->SetGrap(0);  // then another level, by its button
+    world->Step(0.02f);
+  }
+  auto world = NewWorld();
+  World::Scope scope(world.get());
+  QualitySettingsMenu* m = OptionsScreen(*world);
+  SettingsScreen(*world);
+  world->Step(0.02f);
+  const QualitySettings& q = QualitySettings::Of(*world);
+  EXPECT_EQ(q.GetQualityLevel(), 0);
+  EXPECT_EQ(q.masterTextureLimit(), 3);
+  EXPECT_EQ(q.shadows(), ShadowQuality::Disable);
+  EXPECT_EQ(q.anisotropicFiltering(), 0);
+  EXPECT_EQ(m->textureRes->value, 3);
+  EXPECT_EQ(m->qualityPreset->value, 0);
 }
 
 TEST_F(SettingsTest, AWindowOfAnUnlistedSizeKeepsItsSizeOnApply) {

@@ -88,26 +88,42 @@ void QualitySettings::SetQualityLevel(int level, bool applyExpensiveChanges) {
   current_ = Levels()[static_cast<size_t>(level_)];
   if (!applyExpensiveChanges) current_.antiAliasing = samples;
   if (store_) store_->SetInt(kLevelKey, level_);
+  ++revision_;
 }
 
 void QualitySettings::setVSyncCount(int count) {
   current_.vSyncCount = std::clamp(count, 0, 4);
+  ++revision_;
 }
 
 void QualitySettings::setAntiAliasing(int samples) {
   current_.antiAliasing = samples >= 8 ? 8 : samples >= 4 ? 4 : samples >= 2 ? 2 : 0;
+  ++revision_;
 }
 
 void QualitySettings::setMasterTextureLimit(int limit) {
   current_.masterTextureLimit = std::clamp(limit, 0, 3);
+  ++revision_;
+}
+
+void QualitySettings::setShadows(ShadowQuality q) {
+  current_.shadows = q;
+  ++revision_;
+}
+
+void QualitySettings::setShadowResolution(ShadowResolution r) {
+  current_.shadowResolution = r;
+  ++revision_;
 }
 
 void QualitySettings::setAnisotropicFiltering(int level) {
   current_.anisotropicFiltering = std::clamp(level, 0, 16);
+  ++revision_;
 }
 
 void QualitySettings::setResolutionScale(float scale) {
   current_.resolutionScale = std::isfinite(scale) ? std::clamp(scale, 0.25f, 1.0f) : 1.0f;
+  ++revision_;
 }
 
 }  // namespace hollow
