@@ -53,9 +53,11 @@ int ShadowMapSize(ShadowResolution r) {
 const std::array<QualityLevel, QualitySettings::kLevels>& QualitySettings::Levels() {
   using SQ = ShadowQuality;
   using SR = ShadowResolution;
+  // The two cheapest levels also draw the scene at fewer pixels than the window has,
+  // where a slow machine gains the most.
   static const std::array<QualityLevel, kLevels> levels = {{
-      {"Fastest", 0, 0, 3, SQ::Disable, SR::Low, 0, 1},
-      {"Fast", 0, 0, 2, SQ::HardOnly, SR::Low, 0, 1},
+      {"Fastest", 0, 0, 3, SQ::Disable, SR::Low, 0, 0.5f},
+      {"Fast", 0, 0, 2, SQ::HardOnly, SR::Low, 0, 0.75f},
       {"Simple", 0, 0, 1, SQ::All, SR::Medium, 2, 1},
       {"Good", 0, 0, 0, SQ::All, SR::Medium, 4, 1},
       {"Beautiful", 1, 2, 0, SQ::All, SR::High, 8, 1},
