@@ -12,6 +12,7 @@
 #include "platform/engine/World.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/Image.h"
 #include "ui/AudioManager.h"
 #include "ui/PauseMenu.h"
 #include "ui/QualitySettingsMenu.h"
@@ -70,6 +71,38 @@ TEST_F(SettingsTest, AFirstStartTurnsEverySwitchOnAndStoresIt) {
   // The current level's button is marked.
   EXPECT_TRUE(s->buttons[3]->GetBool("open"));
   EXPECT_FALSE(s->buttons[0]->GetBool("open"));
+}
+
+TEST_F(SettingsTest, TheChosenLevelsButtonShowsInItsOwnColour) {
+  auto world = NewWorld();
+  World::Scope scope(world.get());
+  Settings* s = SettingsScreen(*world);
+  const Color own{0.07f, 0.06f, 0.06f, 0.8f};
+  std::vector<Image*> pictures;
+  for (const Ref<Animator>& b : s->buttons) {
+    pictures.push_back(b->object()->AddComponent<Image>());
+    pictures.back()->color = own;
+  }
+  world->Step(0.02f);
+  auto coloured = [&] {
+    std::vector<int> out;
+    for (size_t i = 0; i < pictures.size(); ++i)
+      if (pictures[i]->color == s->openColor)
+        out.push_back(static_cast<int>(i));
+      else
+        EXPECT_EQ(pictures[i]->color, own) << i;
+    return out;
+  };
+  EXPECT_EQ(coloured(), std::vector<int>{3});  // the level in force at the start
+  s->SetGrap(0);
+  EXPECT_EQ(coloured(), std::vector<int>{0});
+  s->SetGrap(5);
+  EXPECT_EQ(coloured(), std::vector<int>{5});
+  // A level picked in the options' preset list moves the mark at the next frame.
+  QualitySettings::Of(*world).SetQualityLevel(2);
+  world->Step(0.02f);
+  EXPECT_EQ(coloured(), std::vector<int>{2});
+  EXPECT_TRUE(s->buttons[2]->GetBool("open"));
 }
 
 TEST_F(SettingsTest, SwitchesDriveTheMixerAndAreFoundAgainOnTheNextStart) {
