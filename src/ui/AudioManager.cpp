@@ -26,13 +26,30 @@ void AudioManager::OnEnable() {
 
 void AudioManager::SetMusicVolume(float value) {
   AudioMixer::Of(*world()).SetFloat(kMusicVolume, value);
+  Changed();
 }
 
 void AudioManager::SetSfxVolume(float value) {
   AudioMixer::Of(*world()).SetFloat(kSfxVolume, value);
+  Changed();
+}
+
+void AudioManager::Changed() {
+  unstored_ = true;
+  restedSeconds_ = 0;
+}
+
+void AudioManager::Update() {
+  if (!unstored_) return;
+  restedSeconds_ += world()->time().unscaledDeltaTime;
+  if (restedSeconds_ >= kStoreAfterSeconds) Store();
 }
 
 void AudioManager::OnDisable() {
+  Store();
+}
+
+void AudioManager::Store() {
   AudioMixer& mixer = AudioMixer::Of(*world());
   Prefs& prefs = world()->prefs();
   for (const char* key : {kMusicVolume, kSfxVolume}) {
@@ -40,6 +57,7 @@ void AudioManager::OnDisable() {
     if (mixer.GetFloat(key, dB)) prefs.SetFloat(key, dB);
   }
   prefs.Save();
+  unstored_ = false;
 }
 
 }  // namespace hollow

@@ -11,8 +11,11 @@ HOLLOW_TYPE(PingDisplay) {
 }
 
 void PingDisplay::Update() {
-  if (Text* text = pingText.get())
-    text->SetText("Ping: " + std::to_string(net::NetClient::Of(*world()).GetPing()) + " ms");
+  Text* text = pingText.get();
+  if (!text) return;
+  const net::NetClient& net = net::NetClient::Of(*world());
+  text->SetText(net.offlineMode() ? std::string()
+                                  : "Ping: " + std::to_string(net.GetPing()) + " ms");
 }
 
 }  // namespace hollow

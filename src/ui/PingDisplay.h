@@ -1,5 +1,5 @@
 #pragma once
-// Shows the network latency.
+// Shows the network latency; blank in offline play, where there is no server to measure.
 
 #include "platform/engine/Behaviour.h"
 #include "platform/ui/Text.h"

@@ -130,6 +130,13 @@ void QualitySettingsMenu::Awake() {
 void QualitySettingsMenu::Load() {
   QualitySettings& q = QualitySettings::Of(*world());
   const Prefs& prefs = world()->prefs();
+  if (prefs.HasKey(kOptionsLevel) && prefs.GetInt(kOptionsLevel, -1) != q.GetQualityLevel()) {
+    aniso = q.anisotropicFiltering();
+    if (Toggle* t = vSyncToggle.get()) t->SetIsOnWithoutNotify(q.vSyncCount() > 0);
+    if (Toggle* t = fullscreenToggle.get())
+      t->SetIsOnWithoutNotify(Screen::Of(*world()).fullScreen());
+    return;
+  }
   // Names are only ever written from the lists; anything else leaves the value in force.
   auto byName = [&](const char* key, auto parse, auto apply) {
     if (!prefs.HasKey(key)) return;
@@ -200,9 +207,15 @@ void QualitySettingsMenu::ShowCurrent() {
   show(textureRes, IndexIn(texRes, q.masterTextureLimit()));
   show(shadowQuality, IndexIn(shadowQualityList, ShadowQualityName(q.shadows())));
   show(shadowRes, IndexIn(shadowResolutionList, ShadowResolutionName(q.shadowResolution())));
-  if (Dropdown* d = anisotropic.get()) d->RefreshShownValue();
+  aniso = q.anisotropicFiltering();
+  show(anisotropic, IndexIn(af, aniso));
   if (Dropdown* d = resolutions.get()) d->RefreshShownValue();
   if (Toggle* t = vSyncToggle.get()) t->SetIsOnWithoutNotify(q.vSyncCount() > 0);
+  shownRevision_ = q.revision();
+}
+
+void QualitySettingsMenu::Update() {
+  if (QualitySettings::Of(*world()).revision() != shownRevision_) ShowCurrent();
 }
 
 void QualitySettingsMenu::ApplyPreset() {
@@ -256,6 +269,7 @@ void QualitySettingsMenu::Save() {
   prefs.SetString(kShadowRes, ShadowResolutionName(q.shadowResolution()));
   prefs.SetString(kShadowQuality, ShadowQualityName(q.shadows()));
   prefs.SetInt(kAniso, Entry(af, Selected(anisotropic, -1), aniso));
+  prefs.SetInt(kOptionsLevel, q.GetQualityLevel());
   prefs.Save();
 }
 

@@ -3,6 +3,9 @@
 // texture resolution, anisotropic filtering, full screen and vertical sync. The
 // stored choices are put in force when the screen is created; "Apply" puts the shown
 // choices in force and stores them, "Revert" shows the preset's own values again.
+// Stored choices belong to the level they were applied at: a level chosen since (here,
+// by the quality buttons or in a match) brings its own values, at once and at the next
+// start. Whatever changes the values, the lists show them.
 
 #include <cstdint>
 #include <string>
@@ -27,6 +30,7 @@ class QualitySettingsMenu : public Behaviour {
   static constexpr const char* kShadowRes = "shadowRes";          // string: resolution name
   static constexpr const char* kShadowQuality = "shadowQuality";  // string: quality name
   static constexpr const char* kAniso = "aniso";                  // int: filtering level
+  static constexpr const char* kOptionsLevel = "optionsLevel";    // int: level when applied
   static constexpr int32_t kDefaultAniso = 16;
 
   Ref<Dropdown> resolutions;
@@ -67,12 +71,15 @@ class QualitySettingsMenu : public Behaviour {
 
  protected:
   void Awake() override;
+  void Update() override;
 
  private:
   void Load();
   void BuildMenu();
   /// Every dropdown and the sync toggle show the values in force.
   void ShowCurrent();
+
+  unsigned shownRevision_ = 0;
 };
 
 }  // namespace hollow

@@ -3,6 +3,7 @@
 #include "platform/audio/AudioMixer.h"
 #include "platform/engine/World.h"
 #include "platform/render/QualitySettings.h"
+#include "platform/ui/Image.h"
 
 namespace hollow {
 
@@ -11,7 +12,8 @@ HOLLOW_TYPE(Settings) {
       .Field("music", &Settings::music)
       .Field("sfx", &Settings::sfx)
       .Field("startTopButton", &Settings::startTopButton)
-      .Field("buttons", &Settings::buttons);
+      .Field("buttons", &Settings::buttons)
+      .Field("openColor", &Settings::openColor);
   t.Operation("SetMasterVal", &Settings::SetMasterVal)
       .Operation("SetMusicVal", &Settings::SetMusicVal)
       .Operation("SetSfxVal", &Settings::SetSfxVal)
@@ -69,12 +71,33 @@ void Settings::SetSfxVal() {
 }
 
 void Settings::SetGrap(int32_t level) {
-  MarkLevel(buttons, level);
+  Mark(level);
   QualitySettings::Of(*world()).SetQualityLevel(level, true);
 }
 
 void Settings::SetEnable() {
-  MarkLevel(buttons, QualitySettings::Of(*world()).GetQualityLevel());
+  Mark(QualitySettings::Of(*world()).GetQualityLevel());
+}
+
+void Settings::Update() {
+  const int32_t level = QualitySettings::Of(*world()).GetQualityLevel();
+  if (level != marked_) Mark(level);
+}
+
+void Settings::Mark(int32_t level) {
+  marked_ = level;
+  MarkLevel(buttons, level);
+  auto picture = [&](size_t i) -> Image* {
+    return buttons[i] ? buttons[i]->object()->GetComponent<Image>() : nullptr;
+  };
+  if (ownColors_.size() != buttons.size()) {
+    ownColors_.assign(buttons.size(), Color::White());
+    for (size_t i = 0; i < buttons.size(); ++i)
+      if (Image* image = picture(i)) ownColors_[i] = image->color;
+  }
+  for (size_t i = 0; i < buttons.size(); ++i)
+    if (Image* image = picture(i))
+      image->color = static_cast<int32_t>(i) == level ? openColor : ownColors_[i];
 }
 
 }  // namespace hollow

@@ -1,7 +1,7 @@
 #pragma once
 // The settings screen of the menu: on/off switches for all sound, the music and the
 // effects, and one button per graphics quality level (its animation flag "open"
-// marks the chosen one).
+// marks the chosen one, and its picture takes `openColor` so the player sees it).
 
 #include <cstdint>
 #include <string_view>
@@ -9,6 +9,7 @@
 
 #include "platform/anim/Animator.h"
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/Color.h"
 #include "platform/engine/Prefs.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Toggle.h"
@@ -35,8 +36,9 @@ class Settings : public Behaviour {
   Ref<Toggle> master;
   Ref<Toggle> music;
   Ref<Toggle> sfx;
-  Ref<Button> startTopButton;          ///< the first tab, opened at start
-  std::vector<Ref<Animator>> buttons;  ///< one per quality level, in level order
+  Ref<Button> startTopButton;                  ///< the first tab, opened at start
+  std::vector<Ref<Animator>> buttons;          ///< one per quality level, in level order
+  Color openColor{0.42f, 0.07f, 0.05f, 0.9f};  ///< the chosen level's button picture
 
   /// Bound to the toggles: the mixer level and the stored switch follow the toggle.
   void SetMasterVal();
@@ -54,9 +56,16 @@ class Settings : public Behaviour {
 
  protected:
   void Start() override;
+  /// A level chosen elsewhere (the options' preset list) moves the mark too.
+  void Update() override;
 
  private:
   void Apply(const Ref<Toggle>& toggle, std::string_view mixerKey, std::string_view key);
+  /// Marks `level` and colours its button's picture; the others get their own colours back.
+  void Mark(int32_t level);
+
+  std::vector<Color> ownColors_;  // of each button's picture, as the scene made it
+  int32_t marked_ = -1;
 };
 
 }  // namespace hollow

@@ -173,6 +173,26 @@ TEST(CheckAdTest, RaisesItsEventOnceTheCounterReachesTheThreshold) {
   }
 }
 
+TEST(CheckAdTest, WithoutAtLaunchTheRunsFirstCheckRaisesNothingAndTheNextOnesDo) {
+  World world;
+  world.prefs().SetInt("AdTime", 3);
+  int raised = 0;
+  auto newCheck = [&] {
+    auto* check = world.CreateObject("CheckAd")->AddComponent<CheckAd>();
+    check->atLaunch = false;
+    check->events.AddListener([&] { ++raised; });
+    return check;
+  };
+  CheckAd* launch = newCheck();
+  launch->CheckAdWatchTime();
+  launch->CheckAdWatchTime();
+  EXPECT_EQ(raised, 0);
+  EXPECT_EQ(world.prefs().GetInt("AdTime", -1), 3) << "the counter waits";
+  world.Destroy(launch->object());
+  newCheck()->CheckAdWatchTime();
+  EXPECT_EQ(raised, 1);
+}
+
 TEST(CheckAdTest, SetZeroResetsTheCounter) {
   World world;
   world.prefs().SetInt("AdTime", 4);

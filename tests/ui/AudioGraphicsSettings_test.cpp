@@ -7,9 +7,12 @@
 #include <memory>
 
 #include "platform/audio/AudioMixer.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Prefs.h"
 #include "platform/engine/World.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/Image.h"
 #include "ui/AudioManager.h"
 #include "ui/PauseMenu.h"
 #include "ui/QualitySettingsMenu.h"
@@ -68,6 +71,38 @@ TEST_F(SettingsTest, AFirstStartTurnsEverySwitchOnAndStoresIt) {
   // The current level's button is marked.
   EXPECT_TRUE(s->buttons[3]->GetBool("open"));
   EXPECT_FALSE(s->buttons[0]->GetBool("open"));
+}
+
+TEST_F(SettingsTest, TheChosenLevelsButtonShowsInItsOwnColour) {
+  auto world = NewWorld();
+  World::Scope scope(world.get());
+  Settings* s = SettingsScreen(*world);
+  const Color own{0.07f, 0.06f, 0.06f, 0.8f};
+  std::vector<Image*> pictures;
+  for (const Ref<Animator>& b : s->buttons) {
+    pictures.push_back(b->object()->AddComponent<Image>());
+    pictures.back()->color = own;
+  }
+  world->Step(0.02f);
+  auto coloured = [&] {
+    std::vector<int> out;
+    for (size_t i = 0; i < pictures.size(); ++i)
+      if (pictures[i]->color == s->openColor)
+        out.push_back(static_cast<int>(i));
+      else
+        EXPECT_EQ(pictures[i]->color, own) << i;
+    return out;
+  };
+  EXPECT_EQ(coloured(), std::vector<int>{3});  // the level in force at the start
+  s->SetGrap(0);
+  EXPECT_EQ(coloured(), std::vector<int>{0});
+  s->SetGrap(5);
+  EXPECT_EQ(coloured(), std::vector<int>{5});
+  // A level picked in the options' preset list moves the mark at the next frame.
+  QualitySettings::Of(*world).SetQualityLevel(2);
+  world->Step(0.02f);
+  EXPECT_EQ(coloured(), std::vector<int>{2});
+  EXPECT_TRUE(s->buttons[2]->GetBool("open"));
 }
 
 TEST_F(SettingsTest, SwitchesDriveTheMixerAndAreFoundAgainOnTheNextStart) {
@@ -149,6 +184,29 @@ TEST_F(SettingsTest, TheVolumesComeBackInASecondWorld) {
   world->Step(0.02f);
   EXPECT_FLOAT_EQ(Db(*world, "musicVolume"), -30);
   EXPECT_FLOAT_EQ(manager->musicSlider->value, -30);
+}
+
+TEST_F(SettingsTest, AVolumeIsOnDiskOnceTheSliderRestsWithTheScreenStillOpen) {
+  auto world = NewWorld();
+  World::Scope scope(world.get());
+  auto* manager = world->CreateObject("Audio")->AddComponent<AudioManager>();
+  world->Step(0.02f);
+  // What a crash now would leave: the file as another reader sees it.
+  auto onDisk = [&](const char* key) {
+    Log log;
+    return Prefs::Open(dir.prefs(), log).GetFloat(key, 1);
+  };
+  manager->SetMusicVolume(-30);
+  manager->SetSfxVolume(-12);
+  world->Step(0.1f);
+  EXPECT_EQ(onDisk("musicVolume"), 1) << "a drag writes nothing yet";
+  manager->SetMusicVolume(-25);  // still moving: the wait starts again
+  for (int i = 0; i < 2; ++i) world->Step(0.1f);
+  EXPECT_EQ(onDisk("musicVolume"), 1);
+  for (int i = 0; i < 2; ++i) world->Step(0.1f);
+  EXPECT_FLOAT_EQ(onDisk("musicVolume"), -25);
+  EXPECT_FLOAT_EQ(onDisk("sfxVolume"), -12);
+  EXPECT_TRUE(manager->object()->activeSelf());
 }
 
 TEST_F(SettingsTest, ThePauseScreenFlipsMusicAndEffectsWithTheirPictures) {
@@ -279,6 +337,55 @@ TEST_F(SettingsTest, AGraphicsLevelAndItsOptionsAreStoredAndRestoredInASecondWor
   EXPECT_EQ(q.vSyncCount(), 1);
   EXPECT_TRUE(m->vSyncToggle->isOn);
   EXPECT_EQ(m->anisotropic->value, 3);
+}
+
+TEST_F(SettingsTest, AQualityButtonShowsItsLevelsValuesInTheOptionsAndApplyKeepsThem) {
+  auto world = NewWorld();
+  World::Scope scope(world.get());
+  QualitySettingsMenu* m = OptionsScreen(*world);
+  Settings* s = SettingsScreen(*world);
+  world->Step(0.02f);
+  s->SetGrap(0);
+  world->Step(0.02f);
+  const QualitySettings& q = QualitySettings::Of(*world);
+  EXPECT_EQ(m->qualityPreset->value, 0);
+  EXPECT_EQ(m->shadowQuality->options[m->shadowQuality->value], "Disable");
+  EXPECT_EQ(m->shadowRes->options[m->shadowRes->value], "Low");
+  EXPECT_EQ(m->textureRes->value, 3);
+  EXPECT_EQ(m->anisotropic->value, 0);
+  m->applyButton->Click();
+  EXPECT_EQ(q.GetQualityLevel(), 0);
+  EXPECT_EQ(q.shadows(), ShadowQuality::Disable);
+  EXPECT_EQ(q.masterTextureLimit(), 3);
+  EXPECT_EQ(q.anisotropicFiltering(), 0);
+  EXPECT_EQ(world->prefs().GetString("shadowQuality"), "Disable");
+}
+
+TEST_F(SettingsTest, ALevelChosenAfterApplyIsTheOneFoundAtTheNextStart) {
+  {
+    auto world = NewWorld();
+    World::Scope scope(world.get());
+    QualitySettingsMenu* m = OptionsScreen(*world);
+    Settings* s = SettingsScreen(*world);
+    world->Step(0.02f);
+    m->textureRes->SetValue(1);  // options on top of "Good", applied
+    m->applyButton->Click();
+    EXPECT_EQ(world->prefs().GetInt("texRes", -1), 1);
+    s->SetGrap(0);  // then another level, by its button
+    world->Step(0.02f);
+  }
+  auto world = NewWorld();
+  World::Scope scope(world.get());
+  QualitySettingsMenu* m = OptionsScreen(*world);
+  SettingsScreen(*world);
+  world->Step(0.02f);
+  const QualitySettings& q = QualitySettings::Of(*world);
+  EXPECT_EQ(q.GetQualityLevel(), 0);
+  EXPECT_EQ(q.masterTextureLimit(), 3);
+  EXPECT_EQ(q.shadows(), ShadowQuality::Disable);
+  EXPECT_EQ(q.anisotropicFiltering(), 0);
+  EXPECT_EQ(m->textureRes->value, 3);
+  EXPECT_EQ(m->qualityPreset->value, 0);
 }
 
 TEST_F(SettingsTest, AWindowOfAnUnlistedSizeKeepsItsSizeOnApply) {

@@ -35,7 +35,7 @@ bool AnyNetworkUp() {
 }
 
 bool IsLoopback(const std::string& address) {
-  static const std::regex loop(R"(^https?://(localhost|127\.[0-9.]+|\[::1\])(:[0-9]+)?/?$)");
+  static const std::regex loop(R"(^https?://(localhost|127\.[0-9.]+|\[::1\])(:[0-9]+)?(/.*)?$)");
   return std::regex_match(address, loop);
 }
 
@@ -56,10 +56,15 @@ RemoteConfig::~RemoteConfig() {
   if (inFlight_.valid()) inFlight_.wait();
 }
 
-bool RemoteConfig::IsServiceAddress(const std::string& address) {
+std::optional<RemoteConfig::ServiceAddress> RemoteConfig::ParseServiceAddress(
+    const std::string& address) {
   static const std::regex form(
-      R"(^https?://[A-Za-z0-9.\-]+(:[0-9]{1,5})?/?$|^https?://\[[0-9A-Fa-f:]+\](:[0-9]{1,5})?/?$)");
-  return std::regex_match(address, form);
+      R"(^(https?://(?:[A-Za-z0-9.\-]+|\[[0-9A-Fa-f:]+\])(?::[0-9]{1,5})?)(/[A-Za-z0-9._~%!$&'()*+,;=:@/\-]*)?$)");
+  std::smatch m;
+  if (!std::regex_match(address, m, form)) return std::nullopt;
+  std::string path = m[2].str();
+  if (path.empty() || path == "/") path = kConfigPath;
+  return ServiceAddress{m[1].str(), path};
 }
 
 RemoteConfig::Result RemoteConfig::Download(const RemoteConfigOptions& options) {
@@ -72,19 +77,18 @@ RemoteConfig::Result RemoteConfig::Download(const RemoteConfigOptions& options) 
     }
     return result;
   }
-  if (!IsServiceAddress(options.address)) {
+  const auto service = ParseServiceAddress(options.address);
+  if (!service) {
     result.error = "\"" + options.address + "\" is not an http:// or https:// address";
     return result;
   }
-  std::string address = options.address;
-  if (address.back() == '/') address.pop_back();
-  httplib::Client client(address);
+  httplib::Client client(service->origin);
   client.set_connection_timeout(std::chrono::milliseconds(options.connectTimeoutMs));
   client.set_read_timeout(std::chrono::milliseconds(options.readTimeoutMs));
   client.set_write_timeout(std::chrono::milliseconds(options.readTimeoutMs));
   std::string body;
   bool tooBig = false;
-  auto response = client.Get(kConfigPath, [&](const char* data, size_t length) {
+  auto response = client.Get(service->path, [&](const char* data, size_t length) {
     if (body.size() + length > kMaxDocumentBytes) {
       tooBig = true;
       return false;
@@ -92,7 +96,7 @@ RemoteConfig::Result RemoteConfig::Download(const RemoteConfigOptions& options) 
     body.append(data, length);
     return true;
   });
-  const std::string label = address + kConfigPath;
+  const std::string label = service->origin + service->path;
   if (tooBig) {
     result.error =
         label + ": the configuration is more than " + std::to_string(kMaxDocumentBytes) + " bytes";

@@ -5,8 +5,9 @@
 // and the activation's run on the game thread, at the start of a later frame.
 //
 // Where the values come from is a stored setting: "RemoteConfigAddress" holds
-// "http://HOST:PORT" (or https); without it the embedded default serves the document
-// that ships with the content (remoteconfig.json).
+// "http://HOST:PORT/config" (or https; without a path the document is asked for at
+// "/config"); without it the embedded default serves the document that ships with
+// the content (remoteconfig.json).
 //
 //   auto& rc = RemoteConfig::Of(world);
 //   rc.Fetch(0, [&](const FetchTask& task) { rc.Activate([&] { rc.GetString("key"); }); });
@@ -52,7 +53,7 @@ enum class InternetReachability {
 };
 
 struct RemoteConfigOptions {
-  /// "http://HOST:PORT" or "https://..."; empty: `embeddedFile`.
+  /// "http://HOST:PORT[/PATH]" or "https://..."; empty: `embeddedFile`.
   std::string address;
   std::string embeddedFile;     ///< full path of the embedded default's document
   int connectTimeoutMs = 3000;  ///< to open the connection
@@ -92,8 +93,16 @@ class RemoteConfig : public WorldSystem {
   InternetReachability internetReachability() const;
   void ForceReachability(std::optional<InternetReachability> value) { forced_ = value; }
 
-  /// True for "http://HOST[:PORT]" and "https://HOST[:PORT]".
-  static bool IsServiceAddress(const std::string& address);
+  /// An address split into what the connection needs and the document's path.
+  struct ServiceAddress {
+    std::string origin;  ///< "http://HOST[:PORT]" or "https://HOST[:PORT]"
+    std::string path;    ///< "/config" when the address names none
+  };
+  /// "http(s)://HOST[:PORT]" followed by nothing, "/" or a path; nullopt for anything else.
+  static std::optional<ServiceAddress> ParseServiceAddress(const std::string& address);
+  static bool IsServiceAddress(const std::string& address) {
+    return ParseServiceAddress(address).has_value();
+  }
 
   void EarlyUpdate() override;
 

@@ -53,9 +53,11 @@ int ShadowMapSize(ShadowResolution r) {
 const std::array<QualityLevel, QualitySettings::kLevels>& QualitySettings::Levels() {
   using SQ = ShadowQuality;
   using SR = ShadowResolution;
+  // The two cheapest levels also draw the scene at fewer pixels than the window has,
+  // where a slow machine gains the most.
   static const std::array<QualityLevel, kLevels> levels = {{
-      {"Fastest", 0, 0, 3, SQ::Disable, SR::Low, 0, 1},
-      {"Fast", 0, 0, 2, SQ::HardOnly, SR::Low, 0, 1},
+      {"Fastest", 0, 0, 3, SQ::Disable, SR::Low, 0, 0.5f},
+      {"Fast", 0, 0, 2, SQ::HardOnly, SR::Low, 0, 0.75f},
       {"Simple", 0, 0, 1, SQ::All, SR::Medium, 2, 1},
       {"Good", 0, 0, 0, SQ::All, SR::Medium, 4, 1},
       {"Beautiful", 1, 2, 0, SQ::All, SR::High, 8, 1},
@@ -88,26 +90,42 @@ void QualitySettings::SetQualityLevel(int level, bool applyExpensiveChanges) {
   current_ = Levels()[static_cast<size_t>(level_)];
   if (!applyExpensiveChanges) current_.antiAliasing = samples;
   if (store_) store_->SetInt(kLevelKey, level_);
+  ++revision_;
 }
 
 void QualitySettings::setVSyncCount(int count) {
   current_.vSyncCount = std::clamp(count, 0, 4);
+  ++revision_;
 }
 
 void QualitySettings::setAntiAliasing(int samples) {
   current_.antiAliasing = samples >= 8 ? 8 : samples >= 4 ? 4 : samples >= 2 ? 2 : 0;
+  ++revision_;
 }
 
 void QualitySettings::setMasterTextureLimit(int limit) {
   current_.masterTextureLimit = std::clamp(limit, 0, 3);
+  ++revision_;
+}
+
+void QualitySettings::setShadows(ShadowQuality q) {
+  current_.shadows = q;
+  ++revision_;
+}
+
+void QualitySettings::setShadowResolution(ShadowResolution r) {
+  current_.shadowResolution = r;
+  ++revision_;
 }
 
 void QualitySettings::setAnisotropicFiltering(int level) {
   current_.anisotropicFiltering = std::clamp(level, 0, 16);
+  ++revision_;
 }
 
 void QualitySettings::setResolutionScale(float scale) {
   current_.resolutionScale = std::isfinite(scale) ? std::clamp(scale, 0.25f, 1.0f) : 1.0f;
+  ++revision_;
 }
 
 }  // namespace hollow

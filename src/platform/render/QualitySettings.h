@@ -70,9 +70,9 @@ class QualitySettings {
   /// Clamped to 0..3.
   void setMasterTextureLimit(int limit);
   ShadowQuality shadows() const { return current_.shadows; }
-  void setShadows(ShadowQuality q) { current_.shadows = q; }
+  void setShadows(ShadowQuality q);
   ShadowResolution shadowResolution() const { return current_.shadowResolution; }
-  void setShadowResolution(ShadowResolution r) { current_.shadowResolution = r; }
+  void setShadowResolution(ShadowResolution r);
   int anisotropicFiltering() const { return current_.anisotropicFiltering; }
   /// Forces filtering on every texture at this level (clamped to 0..16); 0 turns it off.
   void setAnisotropicFiltering(int level);
@@ -82,9 +82,13 @@ class QualitySettings {
 
   /// The current values (named after the level they were last taken from).
   const QualityLevel& current() const { return current_; }
+  /// Counts the changes of the level or of any value, so a screen that shows them can
+  /// tell when another one changed them.
+  unsigned revision() const { return revision_; }
 
  private:
   int level_ = 3;
+  unsigned revision_ = 0;
   QualityLevel current_;
   Prefs* store_ = nullptr;  // the World's, from the first Of()
 };

@@ -129,6 +129,59 @@ TEST(RemoteConfigTest, FetchesActivatesAndReadsTheServersValues) {
   EXPECT_EQ(rc.GetString("missing"), "");
 }
 
+TEST(RemoteConfigTest, AnAddressWithTheDocumentsPathFetchesFromThatPath) {
+  std::string error;
+  auto server = ConfigServer::Start({{"k", "v"}}, "127.0.0.1", 0, error);
+  ASSERT_TRUE(server) << error;
+  const std::string origin = "http://127.0.0.1:" + std::to_string(server->port());
+  for (const std::string& address : {origin, origin + "/", origin + kConfigPath}) {
+    World world;
+    RemoteConfigOptions options = At(server->port());
+    options.address = address;
+    FetchRun run = FetchWith(world, options);
+    ASSERT_TRUE(run.task) << address;
+    EXPECT_TRUE(run.task->success) << address << ": " << RemoteConfig::Of(world).info().lastError;
+  }
+  // Another path is asked for as written, so a server without it answers 404.
+  World world;
+  RemoteConfigOptions options = At(server->port());
+  options.address = origin + "/elsewhere/config";
+  FetchRun run = FetchWith(world, options);
+  ASSERT_TRUE(run.task);
+  EXPECT_FALSE(run.task->success);
+  EXPECT_TRUE(world.log().Contains(origin + "/elsewhere/config: the server answered 404"))
+      << RemoteConfig::Of(world).info().lastError;
+}
+
+TEST(RemoteConfigTest, AServiceAddressSplitsIntoItsOriginAndThePathOfTheDocument) {
+  struct Case {
+    const char* address;
+    const char* origin;  // nullptr: refused
+    const char* path;
+  };
+  const Case cases[] = {
+      {"http://config.example:8080", "http://config.example:8080", "/config"},
+      {"http://config.example:8080/", "http://config.example:8080", "/config"},
+      {"http://config.example:8080/config", "http://config.example:8080", "/config"},
+      {"https://cdn.example/hollow/config.json", "https://cdn.example", "/hollow/config.json"},
+      {"http://[::1]:9000/config", "http://[::1]:9000", "/config"},
+      {"http://host:H/config", nullptr, nullptr},
+      {"http://a b/config", nullptr, nullptr},
+      {"config.example/config", nullptr, nullptr},
+      {"http:///config", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    auto parsed = RemoteConfig::ParseServiceAddress(c.address);
+    if (!c.origin) {
+      EXPECT_FALSE(parsed) << c.address;
+      continue;
+    }
+    ASSERT_TRUE(parsed) << c.address;
+    EXPECT_EQ(parsed->origin, c.origin) << c.address;
+    EXPECT_EQ(parsed->path, c.path) << c.address;
+  }
+}
+
 TEST(RemoteConfigTest, TheEmbeddedDefaultServesTheContentsDocument) {
   World world;
   RemoteConfigOptions options;

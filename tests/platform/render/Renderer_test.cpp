@@ -268,6 +268,38 @@ TEST_F(RendererTest, ShadowsDarkenWhatTheLampCannotSee) {
   EXPECT_NEAR(underSlab(Frame(world)).r, floor[0].r, 0.01f);
 }
 
+TEST_F(RendererTest, TheCheapestGoodAndBestLevelsEachDrawADifferentPicture) {
+  World world;
+  BoxScene scene(world);
+  scene.light->type = LightType::Spot;
+  scene.light->transform()->setPosition({0, 6, -3});
+  scene.light->transform()->LookAt({0, 0, -2.9f});
+  scene.light->spotAngle = 120;
+  scene.light->range = 30;
+  scene.light->shadows = true;
+  test::AddBox(world, "Slab", {0, 2.5f, -3}, {2, 0.1f, 2}, Color::White());
+  auto underSlab = [](const FrameImage& f) { return f.Mean(0.47f, 0.74f, 0.53f, 0.8f); };
+  // How far apart two pictures are: the mean difference of their channels, 0..1.
+  auto apart = [](const FrameImage& a, const FrameImage& b) {
+    double sum = 0;
+    for (size_t i = 0; i < a.rgba.size(); ++i) sum += std::abs(a.rgba[i] - b.rgba[i]);
+    return sum / 255.0 / static_cast<double>(a.rgba.size());
+  };
+  QualitySettings& q = QualitySettings::Of(world);
+  FrameImage frames[3];
+  const int levels[3] = {0, 3, 5};
+  for (int i = 0; i < 3; ++i) {
+    q.SetQualityLevel(levels[i]);
+    q.setVSyncCount(0);
+    Frame(world);
+    frames[i] = Frame(world);
+    ASSERT_EQ(frames[i].rgba.size(), frames[0].rgba.size());
+  }
+  EXPECT_GT(underSlab(frames[0]).r, underSlab(frames[1]).r * 2) << "the cheapest draws no shadow";
+  EXPECT_GT(apart(frames[0], frames[1]), 0.005);
+  EXPECT_GT(apart(frames[1], frames[2]), 0.0005) << "multisampled edges, a finer shadow";
+}
+
 TEST_F(RendererTest, FogHidesWhatIsFar) {
   World world;
   BoxScene scene(world);

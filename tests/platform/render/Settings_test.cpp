@@ -19,13 +19,14 @@ TEST(QualitySettingsTest, SixNamedLevelsCarryTheirPresets) {
     ShadowQuality shadows;
     ShadowResolution resolution;
     int aniso;
+    float scale;
   } rows[] = {
-      {"Fastest", 0, 0, 3, ShadowQuality::Disable, ShadowResolution::Low, 0},
-      {"Fast", 0, 0, 2, ShadowQuality::HardOnly, ShadowResolution::Low, 0},
-      {"Simple", 0, 0, 1, ShadowQuality::All, ShadowResolution::Medium, 2},
-      {"Good", 0, 0, 0, ShadowQuality::All, ShadowResolution::Medium, 4},
-      {"Beautiful", 1, 2, 0, ShadowQuality::All, ShadowResolution::High, 8},
-      {"Fantastic", 1, 4, 0, ShadowQuality::All, ShadowResolution::VeryHigh, 16},
+      {"Fastest", 0, 0, 3, ShadowQuality::Disable, ShadowResolution::Low, 0, 0.5f},
+      {"Fast", 0, 0, 2, ShadowQuality::HardOnly, ShadowResolution::Low, 0, 0.75f},
+      {"Simple", 0, 0, 1, ShadowQuality::All, ShadowResolution::Medium, 2, 1},
+      {"Good", 0, 0, 0, ShadowQuality::All, ShadowResolution::Medium, 4, 1},
+      {"Beautiful", 1, 2, 0, ShadowQuality::All, ShadowResolution::High, 8, 1},
+      {"Fantastic", 1, 4, 0, ShadowQuality::All, ShadowResolution::VeryHigh, 16, 1},
   };
   World world;
   QualitySettings& q = QualitySettings::Of(world);
@@ -41,7 +42,7 @@ TEST(QualitySettingsTest, SixNamedLevelsCarryTheirPresets) {
     EXPECT_EQ(q.shadows(), r.shadows) << r.name;
     EXPECT_EQ(q.shadowResolution(), r.resolution) << r.name;
     EXPECT_EQ(q.anisotropicFiltering(), r.aniso) << r.name;
-    EXPECT_EQ(q.resolutionScale(), 1.0f) << r.name;
+    EXPECT_EQ(q.resolutionScale(), r.scale) << r.name;
   }
 }
 
