@@ -1,12 +1,13 @@
 #include "player/PlayerController.h"
 
+#include "lobby/ChatManager.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/net/NetClient.h"
 #include "platform/physics/Physics.h"
-#include "lobby/ChatManager.h"
 #include "player/PlayerVisual.h"
 #include "session/PlayerManager.h"
 #include "session/vocabulary.h"
+#include "ui/DeathScreen.h"
 #include "ui/UIevent.h"
 
 namespace hollow {
@@ -526,6 +527,7 @@ void PlayerController::Dead(int32_t state) {
   } else {
     return;
   }
+  if (DeathScreen* death = DeathScreen::instance) death->Show(state);
   net::NetClient& client = net::NetClient::Of(*world());
   const net::PlayerInfo* owner = PV ? client.player(PV->ownerActor()) : nullptr;
   std::string nickname = owner ? owner->nickname : client.nickname();
