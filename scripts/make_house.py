@@ -2005,6 +2005,77 @@ def leave_button(objects):
     pause["children"].append(button("LeaveButton", [0.5, 0.5], (0, -150), (420, 110), "LEAVE MATCH",
                                     on_click=[{"target": "director", "component": "PlayerManager",
                                                "operation": "ExitGame"}]))
+
+
+# ---- a newcomer's screens: the first-match help (also from the pause menu), the day
+# card, and the death screen over the jumpscare: the monster's face, its sting and shake,
+# and the line saying what happened
+
+
+def newcomer_screens(objects):
+    screen = find(objects, "Canvas")
+    children = screen["children"]
+
+    face = find(children, "Jumpscare/Face")
+    face["id"] = IDS.name("jumpscareFace")
+    face["components"] = [face["components"][0], {"type": "Image", "fields": {
+        "color": vec([1, 1, 1]), "sprite": "jumpscare/Monster.png", "raycastTarget": False}}]
+    face["components"][0]["fields"]["sizeDelta"] = vec([860, 860])
+    death = ui("DeathScreen", [0, 0], [1, 1], size=(0, 0), id=IDS.name("deathScreen"), components=[
+        {"type": "AudioSource", "fields": {"volume": 1.0, "playOnAwake": False}},
+        {"type": "DeathScreen", "fields": {"face": ref("jumpscareFace", "UIRect"),
+                                           "line": ref("deathLine", "Text"),
+                                           "source": ref("deathScreen", "AudioSource")}}],
+        children=[ui("DeathLine", [0.5, 0], position=(0, 60), size=(1500, 110), id=IDS.name("deathLine"),
+                     active=False, components=[text("", 64, (0.95, 0.85, 0.75))])])
+
+    day = ui("DayCard", [0, 0], [1, 1], size=(0, 0), components=[
+        {"type": "DayCard", "fields": {"card": ref("dayCard"), "dayText": ref("dayCardDay", "Text"),
+                                       "restText": ref("dayCardRest", "Text"),
+                                       "backdrop": ref("dayCard", "Image")}}], children=[
+        ui("Card", [0.5, 0.5], position=(0, 140), size=(760, 250), id=IDS.name("dayCard"), active=False,
+           components=[image([0, 0, 0, 0.55], raycast=False)], children=[
+            ui("Day", [0.5, 0.5], position=(0, 30), size=(720, 140), id=IDS.name("dayCardDay"),
+               components=[text("", 110, (0.9, 0.86, 0.8))]),
+            ui("Rest", [0.5, 0.5], position=(0, -75), size=(720, 60), id=IDS.name("dayCardRest"),
+               components=[text("", 40, (0.75, 0.25, 0.2))])])])
+
+    def column(name, x, width, alignment):
+        return ui(name, [0.5, 0.5], position=(x, 30), size=(width, 230), id=IDS.name("help" + name),
+                  components=[text("", 34, alignment=alignment)])
+
+    help_card = ui("HelpPanel", [0, 0], [1, 1], size=(0, 0), id=IDS.name("helpPanel"), active=False,
+                   components=[image([0, 0, 0, 0.6])], children=[
+        ui("Card", [0.5, 0.5], size=(1240, 860), components=[image([0.03, 0.025, 0.03, 1])], children=[
+            ui("Title", [0.5, 0.5], position=(0, 360), size=(1000, 90), components=[text("HOW TO PLAY", 64)]),
+            ui("Goal", [0.5, 0.5], position=(0, 230), size=(1160, 140), id=IDS.name("helpGoal"),
+               components=[text("", 36, (0.9, 0.6, 0.5))]),
+            # Two columns of controls, each its keys right-aligned against what they do.
+            column("KeysLeft", -430, 220, 5), column("ActionsLeft", -170, 260, 3),
+            column("KeysRight", 110, 220, 5), column("ActionsRight", 370, 260, 3),
+            ui("Footer", [0.5, 0.5], position=(0, -140), size=(1160, 80), id=IDS.name("helpFooter"),
+               components=[text("", 28, (0.62, 0.6, 0.56))]),
+            button("CloseButton", [0.5, 0], (0, 50), (420, 100), "GOT IT",
+                   on_click=[call("help", "FirstMatchHelp", "Close")])])])
+    help_root = ui("Help", [0, 0], [1, 1], size=(0, 0), id=IDS.name("help"), components=[
+        {"type": "FirstMatchHelp", "fields": {
+            "panel": ref("helpPanel"), "goalText": ref("helpGoal", "Text"),
+            "keys": [ref("helpKeysLeft", "Text"), ref("helpKeysRight", "Text")],
+            "actions": [ref("helpActionsLeft", "Text"), ref("helpActionsRight", "Text")],
+            "footerText": ref("helpFooter", "Text")}}],
+        children=[help_card])
+
+    at = next(i for i, o in enumerate(children) if o["name"] == "Jumpscare")
+    children[at:at + 1] = [day, children[at], death]
+    # Over the pause menu and its settings, which open it again; under the loading screen.
+    at = next(i for i, o in enumerate(children) if o["name"] == "LoadingPage")
+    children.insert(at, help_root)
+    # A corner of the pause menu that nothing else of it uses.
+    find(children, "PauseMenu")["children"].append(
+        button("HelpButton", [1, 1], (-40, -40), (220, 100), "HELP",
+               on_click=[call("help", "FirstMatchHelp", "Show")]))
+
+
 # ---- level triggers
 
 
@@ -2450,6 +2521,7 @@ def scene():
     navigation_surface(objects)
     objects.append(canvas())
     leave_button(objects)
+    newcomer_screens(objects)
     screen_hints(objects)
     bike_escape(objects)
     main_door_escape(objects)

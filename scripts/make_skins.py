@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the player skins: the catalogue content/skins.json, one body template per
 skin under content/templates/Skins/, and one portrait per skin under
-content/textures/portraits/ (for the store and the lobby's player list).
+content/textures/portraits/ (for the store and the lobby's player list); and the
+monster's face of the jumpscare, content/textures/jumpscare/Monster.png.
 
     python3 scripts/make_skins.py          (--check: only compare, exit 1 if they differ)
 
@@ -386,6 +387,90 @@ def portrait(s):
     return p.png()
 
 
+# ---- the monster's face, as the jumpscare shows it: the model's black head and its two
+# glowing eye slits (content/templates/Enemy.json), close up, with a maw torn open
+
+
+MONSTER_SKIN = (0.035, 0.03, 0.032)
+MONSTER_EYE = (0.9, 0.85, 0.6)
+MONSTER_GLOW = (0.9, 0.75, 0.35)
+
+
+def grain(x, y):
+    """A fixed speckle in -1..1, the same on every run."""
+    h = (x * 374761393 + y * 668265263) & 0xFFFFFFFF
+    h = ((h ^ (h >> 13)) * 1274126177) & 0xFFFFFFFF
+    return ((h >> 8) & 0xFFFF) / 32767.5 - 1
+
+
+def monster_face():
+    size = 256
+    c = size / 2
+    p = Picture(size, size, (0.22, 0.02, 0.02))
+    px = p.px
+
+    def paint(x, y, color, alpha=1.0):
+        old = px[y][x]
+        px[y][x] = tuple(int(round(old[i] * (1 - alpha) + 255 * min(1, max(0, color[i])) * alpha))
+                         for i in range(3)) + (255,)
+
+    for y in range(size):
+        for x in range(size):
+            # A blood-dark vignette behind the head.
+            d = ((x - c) ** 2 + (y - c * 0.9) ** 2) ** 0.5 / c
+            shade = max(0.0, 1 - 0.75 * d) + 0.04 * grain(x, y)
+            paint(x, y, (0.35 * shade, 0.02 * shade, 0.02 * shade))
+            # The head, taller than wide as the model's, lit red from the edge; the neck and
+            # shoulders below it.
+            hx, hy = (x - c) / 92, (y - 112) / 118
+            head = hx * hx + hy * hy
+            body = y > 200 and abs(x - c) < 40 + (y - 200) * 2.4
+            if head <= 1 or body:
+                rim = max(0.0, head - 0.7) / 0.3 if head <= 1 else 0.08
+                tone = 1 + 0.35 * grain(x, y)
+                paint(x, y, (MONSTER_SKIN[0] * tone + 0.28 * rim, MONSTER_SKIN[1] * tone + 0.02 * rim,
+                             MONSTER_SKIN[2] * tone + 0.02 * rim))
+    # The maw: a dark red hole with jagged teeth at its top and bottom edges.
+    mx, my, mw, mh = c, 165, 46, 26
+    for y in range(my - mh, my + mh + 1):
+        for x in range(int(mx - mw), int(mx + mw) + 1):
+            dx, dy = (x - mx) / mw, (y - my) / mh
+            if dx * dx + dy * dy > 1:
+                continue
+            throat = 1 - (dx * dx + dy * dy)  # the maw is black deep inside
+            paint(x, y, (0.34 * (1 - throat) ** 1.5 + 0.02, 0.01, 0.015))
+            tooth = abs(((x - mx) % 11) - 5.5) / 5.5  # 0 at a tooth's point, 1 between teeth
+            edge = (1 - dx * dx) ** 0.5
+            if dy < 0 and (y - (my - mh * edge)) < 10 * (1 - tooth) * edge:
+                paint(x, y, (0.85, 0.8, 0.66))
+            if dy > 0 and ((my + mh * edge) - y) < 8 * (1 - tooth) * edge:
+                paint(x, y, (0.78, 0.72, 0.58))
+    # The eyes: narrow slits that glow into the dark around them.
+    for ex in (c - 34, c + 34):
+        ey = 104
+        for y in range(ey - 30, ey + 31):
+            for x in range(int(ex - 50), int(ex + 51)):
+                # Slanted down towards the nose: a glare.
+                tilt = 0.3 if ex < c else -0.3
+                dx, dy = (x - ex) / 26, (y - ey - tilt * (x - ex)) / 7
+                core = dx * dx + dy * dy
+                if core <= 1:
+                    paint(x, y, tuple(MONSTER_EYE[i] + 0.1 * (1 - core) for i in range(3)))
+                else:
+                    glow = max(0.0, 1 - ((dx / 1.9) ** 2 + (dy / 4.0) ** 2) ** 0.5)
+                    if glow > 0:
+                        paint(x, y, MONSTER_GLOW, 0.75 * glow * glow)
+        # A pupil: a black pinprick in each slit.
+        p.ellipse(ex + (4 if ex < c else -4), ey, 3, 5, (0.02, 0.0, 0.0))
+    # The edges fade out, so the picture melts into the red of the screen behind it.
+    for y in range(size):
+        for x in range(size):
+            edge = min(x, y, size - 1 - x, size - 1 - y) / 40
+            if edge < 1:
+                px[y][x] = px[y][x][:3] + (int(round(255 * edge * edge)),)
+    return p.png()
+
+
 # ---- output
 
 
@@ -410,6 +495,7 @@ def files():
         out[os.path.join("templates", "Skins", name + ".json")] = (
             json.dumps(body_template(s), indent=1, ensure_ascii=False) + "\n").encode("utf-8")
         out[os.path.join("textures", "portraits", name + ".png")] = portrait(s)
+    out[os.path.join("textures", "jumpscare", "Monster.png")] = monster_face()
     return out
 
 

@@ -7,6 +7,7 @@
 #include "player/PlayerVisual.h"
 #include "session/PlayerManager.h"
 #include "session/vocabulary.h"
+#include "ui/DeathScreen.h"
 #include "ui/GameInput.h"
 #include "ui/UIevent.h"
 
@@ -541,6 +542,7 @@ void PlayerController::Dead(int32_t state) {
   } else {
     return;
   }
+  if (DeathScreen* death = DeathScreen::instance) death->Show(state);
   net::NetClient& client = net::NetClient::Of(*world());
   const net::PlayerInfo* owner = PV ? client.player(PV->ownerActor()) : nullptr;
   std::string nickname = owner ? owner->nickname : client.nickname();

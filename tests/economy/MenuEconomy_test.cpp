@@ -70,7 +70,7 @@ TEST(MenuEconomyTest, AnOutdatedBuildShowsTheUpdatePopupInTheMenu) {
   ASSERT_TRUE(world.scenes().LoadScene("Menu"));
   Until(world, [&] { return world.Find("Canvas/UpdatePopup") != nullptr; });
   EXPECT_TRUE(world.Find("Canvas/UpdatePopup"));
-  EXPECT_FALSE(world.Find("Canvas/Community"));
+  EXPECT_FALSE(world.Find("Canvas/MainMenu/Community"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "RoomFixture.h"
 #include "session/Actions.h"
+#include "ui/DeathScreen.h"
 #include "ui/UIevent.h"
 
 namespace hollow::test {
@@ -32,11 +33,12 @@ TEST(DeathTest, EachKindOfDeathLocksAndAnnouncesItself) {
     const char* chatLine;  // nullptr: none
     bool jumpscare;
     bool dead0;
+    const char* deathLine;  // what the dying player reads; empty: nothing
   };
   const Case cases[] = {
-      {1, "player1 was caught", true, false},
-      {0, "player1 sehid by xxx", false, true},
-      {7, nullptr, false, false},
+      {1, "player1 was caught", true, false, "The monster caught you"},
+      {0, "player1 sehid by xxx", false, true, "You fell to your death"},
+      {7, nullptr, false, false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("kind " + std::to_string(c.kind));
@@ -46,6 +48,10 @@ TEST(DeathTest, EachKindOfDeathLocksAndAnnouncesItself) {
     World::Scope scope(&room.world(1));
     Object* hide = room.world(1).Find("Canvas/HideButton");
     ASSERT_TRUE(hide && hide->activeSelf());
+    Object* screen = room.world(1).CreateObject("DeathScreen");
+    auto* line = room.world(1).CreateObject("Line", screen->transform())->AddComponent<Text>();
+    screen->AddComponent<DeathScreen>()->line = line;
+    line->object()->SetActive(false);
     dying->Dead(c.kind);
     room.Run(0.2f);
 
@@ -64,6 +70,11 @@ TEST(DeathTest, EachKindOfDeathLocksAndAnnouncesItself) {
       // A system line on the dying client; elsewhere under the sender the service stamped.
       if (c.chatLine) expected.push_back((i == 1 ? kServer : "[player1]") + ": " + c.chatLine);
       EXPECT_EQ(room.Chat(i), expected) << "client " << i;
+    }
+    room.Run(DeathScreen::kCaughtLineDelay);
+    EXPECT_EQ(line->object()->activeSelf(), *c.deathLine != '\0');
+    if (*c.deathLine) {
+      EXPECT_EQ(line->text, c.deathLine);
     }
   }
 }

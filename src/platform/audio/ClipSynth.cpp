@@ -286,6 +286,43 @@ AudioClip Jumpscare() {
   return Stereo("jumpscare", left, right, 0.95f);
 }
 
+// The jumpscare's hit: a low slam under a burst of noise, then a cluster of screeching
+// tones that climbs as it dies; over in under a second, so the face carries the rest.
+AudioClip Sting() {
+  const float length = 0.9f;
+  size_t n = size_t(FramesFor(length));
+  std::vector<float> left(n), right(n);
+  static constexpr std::array<float, 4> kTones = {1046.5f, 1108.7f, 1480.0f, 1568.0f};
+  std::array<Oscillator, kTones.size() * 2> osc;
+  Oscillator slam;
+  Noise noise(0x571A);
+  Filter burst, screechL, screechR;
+  burst.Tune(2500, 0.6f);
+  screechL.Tune(4000, 0.5f);
+  screechR.Tune(4000, 0.5f);
+  for (size_t i = 0; i < n; ++i) {
+    float t = float(i) / kRate;
+    float climb = 1 + 0.25f * t / length;
+    float l = 0, r = 0;
+    for (size_t k = 0; k < kTones.size(); ++k) {
+      float hz = kTones[k] * climb;
+      l += osc[2 * k].Saw(hz * 0.996f);
+      r += osc[2 * k + 1].Saw(hz * 1.004f);
+    }
+    float scrape = 0.7f + 0.3f * std::sin(kTwoPi * 17 * t);
+    screechL.Run(l * scrape);
+    screechR.Run(r * scrape);
+    float screech = Envelope(t, 0.01f, 0.3f, length) * (0.3f + 0.7f * Decay(t, 0.3f));
+    burst.Run(noise.Next());
+    float hit = 2.0f * burst.band() * Decay(t, 0.04f);
+    float low = 1.6f * slam.Sine(40 + 80 * Decay(t, 0.03f)) * Decay(t, 0.12f);
+    float common = (hit + low) * Envelope(t, 0.001f, 0.05f, length);
+    left[i] = 0.5f * screechL.low() * screech + common;
+    right[i] = 0.5f * screechR.low() * screech + common;
+  }
+  return Stereo("sting", left, right, 0.95f);
+}
+
 // A bright tick for a pressed button.
 AudioClip Click() {
   const float length = 0.035f;
@@ -317,15 +354,16 @@ struct Recipe {
   AudioClip (*make)();
 };
 
-constexpr std::array<Recipe, 9> kRecipes = {{{"footstep", Footstep},
-                                             {"breath", Breath},
-                                             {"growl", Growl},
-                                             {"door_creak", DoorCreak},
-                                             {"engine", Engine},
-                                             {"explosion", Explosion},
-                                             {"jumpscare", Jumpscare},
-                                             {"click", Click},
-                                             {"hover", Hover}}};
+constexpr std::array<Recipe, 10> kRecipes = {{{"footstep", Footstep},
+                                              {"breath", Breath},
+                                              {"growl", Growl},
+                                              {"door_creak", DoorCreak},
+                                              {"engine", Engine},
+                                              {"explosion", Explosion},
+                                              {"jumpscare", Jumpscare},
+                                              {"sting", Sting},
+                                              {"click", Click},
+                                              {"hover", Hover}}};
 
 constexpr std::array<std::string_view, kRecipes.size()> kNames = [] {
   std::array<std::string_view, kRecipes.size()> names{};

@@ -13,7 +13,7 @@ namespace hollow {
 class ClipSynth {
  public:
   /// Names of the clips it makes: "footstep", "breath", "growl", "door_creak", "engine",
-  /// "explosion", "jumpscare", "click", "hover".
+  /// "explosion", "jumpscare", "sting", "click", "hover".
   static std::span<const std::string_view> Names();
   /// The clip called `name`; nothing when it makes no clip of that name.
   static std::optional<AudioClip> Make(std::string_view name);

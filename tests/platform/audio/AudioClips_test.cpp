@@ -39,9 +39,9 @@ float MeanFrequency(const AudioClip& c) {
 
 TEST(GeneratedClips, AreTheNamedSet) {
   std::vector<std::string_view> names(ClipSynth::Names().begin(), ClipSynth::Names().end());
-  std::vector<std::string_view> expected = {"footstep",   "breath", "growl",
-                                            "door_creak", "engine", "explosion",
-                                            "jumpscare",  "click",  "hover"};
+  std::vector<std::string_view> expected = {"footstep", "breath",    "growl",     "door_creak",
+                                            "engine",   "explosion", "jumpscare", "sting",
+                                            "click",    "hover"};
   EXPECT_EQ(names, expected);
   EXPECT_FALSE(ClipSynth::Make("scream"));
 }
@@ -78,8 +78,8 @@ TEST(GeneratedClips, HaveTheirShape) {
       {"footstep", 1, 0.1f, 0.4f, 300, 1500},  {"breath", 1, 1.0f, 3.0f, 1000, 5000},
       {"growl", 1, 0.8f, 2.5f, 100, 700},      {"door_creak", 1, 0.5f, 2.0f, 800, 3000},
       {"engine", 1, 0.5f, 2.0f, 50, 250},      {"explosion", 2, 1.5f, 4.0f, 300, 2500},
-      {"jumpscare", 2, 0.8f, 2.5f, 600, 3000}, {"click", 1, 0.005f, 0.1f, 1500, 6000},
-      {"hover", 1, 0.03f, 0.2f, 800, 1500},
+      {"jumpscare", 2, 0.8f, 2.5f, 600, 3000}, {"sting", 2, 0.5f, 1.2f, 300, 3000},
+      {"click", 1, 0.005f, 0.1f, 1500, 6000},  {"hover", 1, 0.03f, 0.2f, 800, 1500},
   };
   Log log;
   AudioClips library(log);
@@ -113,7 +113,7 @@ TEST(GeneratedClips, LoopsJoinWithoutAClick) {
 TEST(GeneratedClips, StereoSidesDiffer) {
   Log log;
   AudioClips library(log);
-  for (const char* name : {"explosion", "jumpscare"}) {
+  for (const char* name : {"explosion", "jumpscare", "sting"}) {
     const AudioClip& clip = *library.Find(name);
     double difference = 0;
     for (int64_t f = 0; f < clip.frames(); ++f)
