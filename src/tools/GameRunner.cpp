@@ -131,11 +131,13 @@ bool GameRunner::Start(const GameRunOptions& options, std::string& error) {
 
 void GameRunner::RunFixed(double seconds, Window* window) {
   world_.Step(0);  // activates what was loaded
-  const double until = world_.time().time + seconds;
   const double realLimit = world_.time().realtimeSinceStartup + seconds + 600;
+  // Game seconds; a paused game (time scale 0) holds its clock, and its frames count.
+  double ran = 0;
   using Clock = std::chrono::steady_clock;
   Clock::time_point due = Clock::now();
-  while (world_.time().time + 1e-9 < until && world_.time().realtimeSinceStartup < realLimit) {
+  while (ran + 1e-9 < seconds && world_.time().realtimeSinceStartup < realLimit) {
+    if (window && window->closeRequested()) break;
     if (stdin_) {
       if (stdinOpen_) stdinOpen_ = PollStandardInput();
       auto* script = world_.system<ScriptedInput>();
@@ -150,7 +152,9 @@ void GameRunner::RunFixed(double seconds, Window* window) {
       std::this_thread::sleep_until(due);
     }
     if (window) window->PumpEvents(world_.input());
+    const double before = world_.time().time;
     world_.Step(kFrame);
+    ran += world_.time().timeScale > 0 ? world_.time().time - before : kFrame;
   }
 }
 

@@ -68,9 +68,10 @@ class GameRunner {
   /// menu's offline form does.
   bool StartOffline(int32_t id, int32_t mode, std::string& error);
 
-  /// Fixed frames of 1/60 s for `seconds` more of game time; the game may hold its
-  /// clock, so it stops anyway after `seconds` + 600 s of real time. Pumps `window`'s
-  /// events when there is one.
+  /// Fixed frames of 1/60 s for `seconds` more of game time, the frames of a pause (time
+  /// scale 0) counted as they pass; the game may hold its clock, so it stops anyway after
+  /// `seconds` + 600 s of real time. Pumps `window`'s events when there is one, and stops
+  /// when it is asked to close.
   void RunFixed(double seconds, Window* window = nullptr);
   /// Keeps fixed frames from running ahead of the real clock: online, the service and
   /// the other players live in real time.

@@ -351,12 +351,15 @@ ScriptedInput& ScriptedInput::Attach(World& world, std::vector<ScriptedCommand> 
 }
 
 ScriptedInput::ScriptedInput(World& world, std::vector<ScriptedCommand> commands)
-    : world_(world), commands_(std::move(commands)) {}
+    : world_(world),
+      commands_(std::move(commands)),
+      clock_(world.time().time),
+      seen_(world.time().time) {}
 
 ScriptedInput::~ScriptedInput() = default;
 
 void ScriptedInput::Append(std::vector<ScriptedCommand> commands) {
-  for (ScriptedCommand& c : commands) c.seconds += world_.time().time;
+  for (ScriptedCommand& c : commands) c.seconds += clock_;
   commands_.insert(commands_.end(), commands.begin(), commands.end());
   std::stable_sort(commands_.begin() + static_cast<std::ptrdiff_t>(next_), commands_.end(),
                    [](const auto& a, const auto& b) { return a.seconds < b.seconds; });
@@ -365,6 +368,11 @@ void ScriptedInput::Append(std::vector<ScriptedCommand> commands) {
 void ScriptedInput::LateFrame() {
   World::Scope scope(&world_);
   TakeScreenshot();
+  // A paused game holds its clock, not the player's hands: while the time scale is 0
+  // the script's clock runs on the frames' real seconds.
+  const Time& time = world_.time();
+  clock_ += time.timeScale > 0 ? time.time - seen_ : time.unscaledDeltaTime;
+  seen_ = time.time;
   if (lookUp_) {
     lookUp_ = false;
     if (auto* field = LookArea()) {
@@ -373,7 +381,7 @@ void ScriptedInput::LateFrame() {
       field->OnPointer(PointerEvent::Up, up);
     }
   }
-  double now = world_.time().time;
+  double now = clock_;
   while (next_ < commands_.size() && commands_[next_].seconds <= now + 1e-9)
     Run(commands_[next_++]);
   if (walk_) StepWalk();
@@ -694,7 +702,7 @@ void ScriptedInput::OpenWhatHoldsUp(Walk& w, PlayerController& pc, Vec3 feet, fl
 }
 
 void ScriptedInput::EndWalk(const char* outcome) {
-  Say(TimeText(world_.time().time) + " walkto " + walk_->target + ": " + outcome);
+  Say(TimeText(clock_) + " walkto " + walk_->target + ": " + outcome);
   walk_.reset();
   walkStick_ = {0, 0};
   if (dragging_) {

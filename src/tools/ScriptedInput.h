@@ -22,10 +22,11 @@
 //                           window; headless there is no picture: a warning)
 //
 // "#" at the start of a line or after a blank starts a comment; blank lines are
-// skipped. Times are seconds of game time; commands of the same time run in file
-// order. Objects are found when their command runs, so objects made during the run
-// (the monster) are found by name too. What print, log and walkto print goes to the
-// output (standard output unless set), where the app also prints its report.
+// skipped. Times are seconds of game time (real seconds while the game is paused, so a
+// script can work the pause menu); commands of the same time run in file order.
+// Objects are found when their command runs, so objects made during the run (the
+// monster) are found by name too. What print, log and walkto print goes to the output
+// (standard output unless set), where the app also prints its report.
 
 #include <cstdint>
 #include <functional>
@@ -178,6 +179,8 @@ class ScriptedInput : public WorldSystem {
   bool dragging_ = false;   // a walk holds the look area down
   std::unique_ptr<Walk> walk_;
   std::optional<ScriptedCommand> screenshot_;  // waits for the frame to be drawn
+  double clock_;  // the script's seconds: game time, and real time while paused
+  double seen_;   // the game time at the last frame
   Ref<FixedTouchField> lookArea_;
   Ref<Joystick> stickControl_;
 };

@@ -249,6 +249,22 @@ TEST_F(ScriptedInputTest, KeysGoDownAndUpAsGameTimePasses) {
   EXPECT_TRUE(input->finished());
 }
 
+TEST_F(ScriptedInputTest, APausedGameHoldsItsClockButNotTheScript) {
+  Attach("0.1 key down W\n0.3 click RunButton\n0.4 log resumed\n");
+  Until(0.14);
+  EXPECT_TRUE(world.input().GetKey(KeyCode::W));
+  // Paused: game time stands; the pause menu still gets its click in real time.
+  world.time().timeScale = 0;
+  const double paused = world.time().time;
+  for (int i = 0; i < 12 && clicks == 0; ++i) world.Step(kFrame);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(world.time().time, paused);
+  world.time().timeScale = 1;
+  Until(paused + 0.2);
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_EQ(printed[0], "0.4 resumed");
+}
+
 TEST_F(ScriptedInputTest, AClickPressesTheNamedButtonAndAMissingOneIsReported) {
   Attach("0.1 click RunButton\n0.2 click Canvas/RunButton\n0.3 click Nothing Here\n");
   Until(0.12);
