@@ -165,6 +165,7 @@ void NetworkServer::OnCreateRoomFailed(net::ErrorCode, const std::string& messag
 }
 
 void NetworkServer::EnterRoomPassword(const net::RoomListEntry& room) {
+  SetJoinStatus({});
   Show(enterRoomPassword, true);
   currentSelectedRoom = room;
 }

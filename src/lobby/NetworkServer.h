@@ -63,7 +63,7 @@ class NetworkServer : public Behaviour, public net::NetCallbacks {
   Ref<NetworkOfflineRoom> offlineRoom;  ///< the offline form
   bool isPressedbutton = false;         ///< start latch: one start per menu visit
   ObjectRef loadingPanel;               ///< the loading screen
-  Ref<Text> startHint;                  ///< under the start button: what the start waits for
+  Ref<Text> startHint;                  ///< by the start button: what the start waits for
   Ref<Text> joinStatus;                 ///< in the password prompt: the answer being waited for
 
   /// Before the first frame: back in a room (after a match) rebuilds the room view.

@@ -652,6 +652,8 @@ TEST_F(MenuTest, ItsControlsSitInsideTheScreenAtEveryUsualShape) {
                  {"Canvas/MainMenu/OfflinePracticeButton", "Offline Practice"},
                  {"Canvas/MainMenu/StoreButton", "Store"},
                  {"Canvas/MainMenu/SettingsButton", "Settings"}};
+  // Play Online waits for a name.
+  world.Find("Canvas/MainMenu/NameField")->GetComponent<InputField>()->SetText("Ayla");
   for (const Case& c : buttons) {
     Object* o = world.Find(c.path);
     ASSERT_TRUE(o) << c.path;
