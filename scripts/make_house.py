@@ -2044,8 +2044,9 @@ def newcomer_screens(objects):
         return ui(name, [0.5, 0.5], position=(x, 30), size=(width, 230), id=IDS.name("help" + name),
                   components=[text("", 34, alignment=alignment)])
 
+    # Only the card takes the pointer: the controls around it go on working while it shows.
     help_card = ui("HelpPanel", [0, 0], [1, 1], size=(0, 0), id=IDS.name("helpPanel"), active=False,
-                   components=[image([0, 0, 0, 0.6])], children=[
+                   components=[image([0, 0, 0, 0.45], raycast=False)], children=[
         ui("Card", [0.5, 0.5], size=(1240, 860), components=[image([0.03, 0.025, 0.03, 1])], children=[
             ui("Title", [0.5, 0.5], position=(0, 360), size=(1000, 90), components=[text("HOW TO PLAY", 64)]),
             ui("Goal", [0.5, 0.5], position=(0, 230), size=(1160, 140), id=IDS.name("helpGoal"),
@@ -2072,7 +2073,7 @@ def newcomer_screens(objects):
     children.insert(at, help_root)
     # A corner of the pause menu that nothing else of it uses.
     find(children, "PauseMenu")["children"].append(
-        button("HelpButton", [1, 1], (-40, -40), (220, 100), "HELP",
+        button("HelpButton", [1, 1], (-40, -140), (220, 100), "HELP",
                on_click=[call("help", "FirstMatchHelp", "Show")]))
 
 

@@ -133,9 +133,10 @@ TEST_F(NewcomerScreensTest, TheHelpNamesTheControlsOfTheDeviceInUse) {
 
 TEST_F(NewcomerScreensTest, ThePauseMenusHelpButtonLiesApartFromItsOtherControls) {
   LoadHouse();
+  Key(KeyCode::Escape);
   Object* pause = At("Canvas/PauseMenu");
   Object* help = At("Canvas/PauseMenu/HelpButton");
-  ASSERT_TRUE(pause && help);
+  ASSERT_TRUE(pause && help && pause->activeSelf());
   UISystem& ui = UISystem::Of(world);
   for (auto [w, h] : {std::pair{1920, 1080}, {1024, 768}, {2340, 1080}}) {
     ui.SetScreenSize(w, h);
@@ -143,6 +144,10 @@ TEST_F(NewcomerScreensTest, ThePauseMenusHelpButtonLiesApartFromItsOtherControls
     EXPECT_GE(mine.x, 0);
     EXPECT_LE(mine.xMax(), w + 0.5f);
     EXPECT_LE(mine.yMax(), h + 0.5f);
+    // Nothing drawn over it takes its clicks.
+    Object* hit = ui.Raycast({mine.x + mine.width / 2, mine.y + mine.height / 2});
+    EXPECT_TRUE(hit && (hit == help || hit->transform()->IsChildOf(help->transform())))
+        << (hit ? hit->name() : "nothing") << " takes the clicks at " << w << "x" << h;
     for (Transform* t : pause->transform()->children()) {
       Object* other = t->object();
       if (other == help) continue;
