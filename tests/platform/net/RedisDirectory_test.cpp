@@ -147,7 +147,8 @@ TEST_F(RedisDirectoryTest, OnlyTheHolderReleasesAName) {
 
 TEST_F(RedisDirectoryTest, AReleaseAfterTheLeaseRanOutLeavesTheNewHolderItsName) {
   auto a = Directory(300);
-  auto b = Directory(300);
+  // b's lease is long, so nothing but a's late release could free the name before c asks.
+  auto b = Directory(3000);
   ASSERT_TRUE(a->Claim("attic", "a:1"));
   // a stops renewing (nothing published), so its name runs out and b takes it.
   ASSERT_TRUE(Eventually([&] { return b->Claim("attic", "b:1"); }, 3)) << log_.All();
