@@ -1709,22 +1709,23 @@ def settings_screens(p, quality_target):
                ("Shadow detail", "shadowRes")]
     option_rows = []
     for i, (caption, field) in enumerate(options):
-        x = -330 if i % 2 == 0 else 370
+        # Each caption ends where its list starts, both inside the 1400-wide panel.
+        x = -250 if i % 2 == 0 else 440
         y = -300 - 100 * (i // 2)
         option_rows.append(ui(caption.replace("-", "").replace(" ", "") + "Caption", [0.5, 1],
-                              position=(x - 340, y), size=(240, 80),
+                              position=(x - 320, y), size=(220, 80),
                               components=[text(caption, 30, alignment=5)]))
         option_rows.append(dropdown(field[0].upper() + field[1:], [0.5, 1], (x, y),
                                     IDS.name(p + field)))
     graphics = full("Graphics", id=tabs[1][1], active=False, children=quality_buttons + option_rows + [
-        ui("FullScreenCaption", [0.5, 1], position=(-60, -700), size=(240, 80),
+        ui("FullScreenCaption", [0.5, 1], position=(-60, -690), size=(240, 80),
            components=[text("Full screen", 30, alignment=5)]),
-        toggle("FullScreen", [0.5, 1], (120, -700), [], IDS.name(p + "fullscreen")),
-        ui("VSyncCaption", [0.5, 1], position=(340, -700), size=(240, 80),
+        toggle("FullScreen", [0.5, 1], (120, -690), [], IDS.name(p + "fullscreen")),
+        ui("VSyncCaption", [0.5, 1], position=(340, -690), size=(240, 80),
            components=[text("V-Sync", 30, alignment=5)]),
-        toggle("VSync", [0.5, 1], (520, -700), [], IDS.name(p + "vSync")),
-        button("ApplyButton", [0.5, 1], (-170, -790), (300, 90), "APPLY", id=IDS.name(p + "apply")),
-        button("RevertButton", [0.5, 1], (170, -790), (300, 90), "REVERT", id=IDS.name(p + "revert")),
+        toggle("VSync", [0.5, 1], (520, -690), [], IDS.name(p + "vSync")),
+        button("ApplyButton", [0.5, 1], (-170, -772), (300, 84), "APPLY", id=IDS.name(p + "apply")),
+        button("RevertButton", [0.5, 1], (170, -772), (300, 84), "REVERT", id=IDS.name(p + "revert")),
     ])
 
     keys = full("Controls", id=tabs[2][1], active=False, children=key_rows(p))
@@ -1868,7 +1869,7 @@ def canvas():
         ui("ChatPanel", [0.5, 1], pivot=[0.5, 1], position=(0, -130), size=(1040, 110),
            id=IDS.name("chatPanel"), active=False, components=[image([0.02, 0.02, 0.025, 0.9])],
            children=[
-            ui("Field", [0, 0.5], pivot=[0, 0.5], position=(15, 0), size=(640, 80),
+            ui("Field", [0, 0.5], pivot=[0, 0.5], position=(15, 0), size=(560, 80),
                id=IDS.name("chatField"), components=[
                 image([0.08, 0.07, 0.07, 0.95]),
                 {"type": "InputField", "fields": {"characterLimit": 100,
@@ -1894,8 +1895,9 @@ def canvas():
     ])
     children = [
         hud, spectator, chat] + hud_bar + [tab_menu,
+        # The dead look at the face, not at the HUD under it: it takes the pointer.
         full("Jumpscare", id=IDS.name("jumpscare0"), active=False,
-             components=[image([0.25, 0.0, 0.0, 0.92], raycast=False)],
+             components=[image([0.25, 0.0, 0.0, 0.92])],
              children=[ui("Face", [0.5, 0.5], size=(700, 700),
                           components=[image([0.8, 0.75, 0.7], raycast=False)])]),
         full("FadeScreen", id=IDS.name("fadeScreen"),
@@ -2044,9 +2046,10 @@ def newcomer_screens(objects):
         return ui(name, [0.5, 0.5], position=(x, 30), size=(width, 230), id=IDS.name("help" + name),
                   components=[text("", 34, alignment=alignment)])
 
-    # Only the card takes the pointer: the controls around it go on working while it shows.
+    # Only the card takes the pointer, and nothing dims the controls around it: they go
+    # on working while it shows.
     help_card = ui("HelpPanel", [0, 0], [1, 1], size=(0, 0), id=IDS.name("helpPanel"), active=False,
-                   components=[image([0, 0, 0, 0.45], raycast=False)], children=[
+                   children=[
         ui("Card", [0.5, 0.5], size=(1240, 860), components=[image([0.03, 0.025, 0.03, 1])], children=[
             ui("Title", [0.5, 0.5], position=(0, 360), size=(1000, 90), components=[text("HOW TO PLAY", 64)]),
             ui("Goal", [0.5, 0.5], position=(0, 230), size=(1160, 140), id=IDS.name("helpGoal"),
@@ -2474,7 +2477,7 @@ def garage_chaser(objects):
 
 # Screens meant to lie over the rest: what they cover waits until they close.
 MODAL_PANELS = ["Canvas/PauseMenu", "Canvas/Settings/SettingsPanel", "Canvas/LoadingPage",
-                "Canvas/LoseUI", "Canvas/WinUI"]
+                "Canvas/LoseUI", "Canvas/WinUI", "Canvas/Jumpscare"]
 # Images that still want a picture: not plain colours on purpose.
 WANTS_ART = ["Canvas/Jumpscare/Face"]
 
