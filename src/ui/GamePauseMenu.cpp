@@ -12,12 +12,14 @@ HOLLOW_TYPE(GamePauseMenu) {
 }
 
 void GamePauseMenu::Update() {
-  if (GameInput::Pressed("Players"))
+  Object* panel = pauseMenuUi.get();
+  const bool paused = panel && panel->activeSelf();
+  if (!paused && GameInput::Pressed("Players"))
     if (UIevent* screen = UIevent::instance) screen->Active();
   if (!GameInput::Pressed("Pause")) return;
   world()->time().timeScale = 0;
   world()->input().cursor = {true, false};
-  if (Object* panel = pauseMenuUi.get()) panel->SetActive(true);
+  if (panel) panel->SetActive(true);
 }
 
 void GamePauseMenu::ResumeGame() {

@@ -1,5 +1,7 @@
 #include "ui/TouchController.h"
 
+#include <algorithm>
+
 #include "platform/engine/World.h"
 #include "session/PlayerManager.h"
 #include "ui/UIevent.h"
@@ -48,19 +50,25 @@ void TouchController::Update() {
     captured_ = capture;
     input.cursor = capture ? Input::Cursor{false, true} : Input::Cursor{true, false};
   }
+  // The window holds the pointer from the frame after the one that asks, and that frame
+  // still brings the free pointer's moves (a click on RESUME jumping across the screen):
+  // only the frames after those two look.
+  heldFrames_ = capture ? std::min(heldFrames_ + 1, kLookAfterFrames + 1) : 0;
   CameraLook* look = _CameraLook.get();
   FixedTouchField* field = _FixedTouchField.get();
   if (!look) return;
   Vec2 axis = field ? field->TouchDist : Vec2(0, 0);
   // A mouse dragging the look area is counted there already.
   const bool fieldHasMouse = field && field->Pressed && field->PointerId < 0;
-  if (capture && !fieldHasMouse) axis += input.mouseDelta() / FixedTouchField::ScreenDpi(*world());
+  if (heldFrames_ > kLookAfterFrames && !fieldHasMouse)
+    axis += input.mouseDelta() / FixedTouchField::ScreenDpi(*world());
   if (!field && !capture) return;
   look->LockAxis = axis;
 }
 
 void TouchController::OnDisable() {
   if (CameraLook* look = _CameraLook.get()) look->LockAxis = {0, 0};
+  heldFrames_ = 0;
   if (captured_) {
     captured_ = false;
     world()->input().cursor = {true, false};

@@ -28,8 +28,13 @@ class TouchController : public Behaviour {
   /// A look switched off in the middle of a drag must not go on turning the camera.
   void OnDisable() override;
 
+ public:
+  /// Frames of a held pointer before its movement looks.
+  static constexpr int kLookAfterFrames = 2;
+
  private:
   bool captured_ = false;
+  int heldFrames_ = 0;  // frames in a row the pointer has been asked to be held
 };
 
 }  // namespace hollow

@@ -298,6 +298,37 @@ TEST(BikeTest, DrivingStartsTheEngineEverywhereAndTheGasButtonFollowsTwoSecondsL
   }
 }
 
+// On a keyboard: Space drives and Shift gives gas, each only while its button shows.
+TEST(BikeTest, TheDriveAndGasKeysPressTheBikesButtonsWhileTheyShow) {
+  BikeRoom room(1);
+  auto key = [&room](KeyCode k) {
+    room.world(0).input().PushKey(k, true);
+    room.Run(0.1f);
+    room.world(0).input().PushKey(k, false);
+    room.Run(0.1f);
+  };
+  key(KeyCode::Space);  // not riding: no button, nothing starts
+  EXPECT_FALSE(room.bike(0)->animator->GetTrigger("start"));
+  room.Hold(0, "Key");
+  room.part(0, 0)->CantInteract();
+  room.part(0, 1)->CantInteract();
+  room.Fill(0);
+  room.Run(0.1f);
+  room.Use(0, kBikeView);
+  room.Run(0.3f);
+  ASSERT_TRUE(room.shown(0, "DriveButton"));
+  key(KeyCode::LeftShift);  // gas before the engine runs: nothing
+  EXPECT_FALSE(room.bike(0)->animator->GetTrigger("escape"));
+  key(KeyCode::Space);
+  EXPECT_TRUE(room.bike(0)->animator->GetTrigger("start"));
+  EXPECT_FALSE(room.shown(0, "DriveButton"));
+  room.Run(2.0f);
+  ASSERT_TRUE(room.shown(0, "GasButton"));
+  key(KeyCode::LeftShift);
+  EXPECT_FALSE(room.shown(0, "GasButton"));
+  EXPECT_TRUE(room.bike(0)->GetComponent<EscapeRide>()->riding());
+}
+
 // Client 0 pours up to 29.5 and stops: everybody, a later joiner too, reads 29.5; only
 // the pourer's tank fills, and another client's tank becomes full once it pours.
 TEST(BikeTest, TheLevelIsSentWhenFuelingStopsAndFullIsEachClientsOwn) {

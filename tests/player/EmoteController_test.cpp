@@ -71,6 +71,18 @@ TEST(EmoteTest, AnEmoteSoundsFromTheCharacterOnEveryClientThatHasNotMutedThem) {
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(r.Sounding(i, 2)) << i;
 }
 
+TEST(EmoteTest, TheNumberKeysPlayTheThreeEmotesOfTheLocalCharacterOnly) {
+  EmoteRoom r(2);
+  Input& input = r.room.world(0).input();
+  input.PushKey(KeyCode::Alpha2, true);
+  r.room.Run(0.1f);
+  input.PushKey(KeyCode::Alpha2, false);
+  EXPECT_TRUE(r.Sounding(0, 0));
+  EXPECT_TRUE(r.Sounding(1, 0)) << "sent to everybody";
+  EXPECT_FALSE(r.Sounding(0, 1)) << "the other character's copy answers no keys";
+  EXPECT_FALSE(r.Sounding(1, 1));
+}
+
 TEST(EmoteTest, AnUnknownEmoteNumberAndAMissingCharacterPlayNothing) {
   EmoteRoom r(2);
   r.Press(0, 99);

@@ -41,6 +41,33 @@ TEST_F(ControllerTest, TheOwnerTakesTheScreenControlsAtStart) {
   EXPECT_TRUE(w.log().Contains("crouch"));
 }
 
+TEST_F(ControllerTest, TheRunKeyRunsWhileHeldAndTheCrouchKeySwitchesCrouching) {
+  PlayerController* pc = Spawn(kOpen);
+  Input& input = w.world().input();
+  input.PushKey(KeyCode::LeftShift, true);
+  w.Frames(2);
+  EXPECT_TRUE(pc->m_running);
+  EXPECT_NEAR(pc->MoveSpeed(), pc->runSpeed, 1e-6);
+  input.PushKey(KeyCode::LeftShift, false);
+  w.Frames(1);
+  EXPECT_FALSE(pc->m_running) << "a desktop run lasts while the key is held";
+  EXPECT_NEAR(pc->MoveSpeed(), pc->walkSpeed, 1e-6);
+  for (bool crouched : {true, false}) {
+    input.PushKey(KeyCode::C, true);
+    w.Frames(1);
+    input.PushKey(KeyCode::C, false);
+    w.Frames(1);
+    EXPECT_EQ(pc->crouch, crouched);
+  }
+  // Locked (the bike, a catch), the keys do nothing.
+  pc->locked = true;
+  input.PushKey(KeyCode::LeftShift, true);
+  input.PushKey(KeyCode::C, true);
+  w.Frames(1);
+  EXPECT_FALSE(pc->m_running);
+  EXPECT_FALSE(pc->crouch);
+}
+
 TEST_F(ControllerTest, AStickLeftHiddenByAnEarlierCharacterShowsForTheNextOne) {
   w.stick()->Hide();
   w.button("DropButton")->object()->SetActive(false);

@@ -177,8 +177,12 @@ TEST_F(TouchControlsTest, TheSameMouseMovementTurnsAsFarAtAnyFrameRate) {
     auto* t = camera->AddComponent<TouchController>();
     t->_CameraLook = l;
     const float dt = 0.2f / static_cast<float>(frames[run]);
+    w.input().PushMouseMove({0, 0});
     w.Step(dt);
     ASSERT_TRUE(w.input().cursor.locked) << "playing, the mouse is captured";
+    // Until the window holds the pointer, a move is the free pointer's and turns nothing.
+    w.input().PushMouseMove({500, 300});
+    w.Step(dt);
     for (int i = 0; i < frames[run]; ++i) {
       w.input().PushMouseMotion({192.0f / static_cast<float>(frames[run]), 0});
       w.Step(dt);
