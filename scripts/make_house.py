@@ -1795,8 +1795,18 @@ def canvas():
                 ui("Arrow", [0.5, 0.5], position=(0, 30), size=(50, 50),
                    components=[image([0.8, 0.78, 0.7, 0.8], raycast=False)]),
                 ui("Label", [0.5, 0.5], position=(0, -20), size=(170, 50), components=[text("RUN", 30)]),
-                ui("StaminaBar", [0.5, 0], position=(0, 14), size=(140, 12),
+                ui("StaminaBar", [0.5, 0], position=(0, 14), size=(140, 12), id=IDS.name("runStaminaBar"),
                    components=[image([0.9, 0.9, 0.88, 0.9], raycast=False)])]),
+        # The desktop's stamina bar: the RUN button that holds the phone's is hidden there.
+        ui("DesktopStamina", [0.5, 0], position=(0, 40), size=(360, 14), components=[
+            {"type": "StaminaGauge", "fields": {"source": ref("runStaminaBar", "Image"),
+                                               "gauge": ref("desktopStaminaTrack"),
+                                               "bar": ref("desktopStaminaBar", "Image"),
+                                               "touch": ref("canvas", "TouchControls")}}], children=[
+            ui("Track", [0, 0], [1, 1], size=(0, 0), id=IDS.name("desktopStaminaTrack"), active=False,
+               components=[image([0.05, 0.05, 0.05, 0.5], raycast=False)], children=[
+                ui("Bar", [0, 0], [1, 1], size=(0, 0), id=IDS.name("desktopStaminaBar"),
+                   components=[image([0.9, 0.9, 0.88, 0.9], raycast=False)])])]),
         button("CrouchButton", [1, 0], (-190, 170), (170, 170), "CROUCH"),
         button("DropButton", [1, 0], (-420, 340), (170, 110), "DROP"),
         button("HideButton", [0.5, 0], (0, 170), (300, 110), "GET OUT", id=IDS.name("hideButton"),

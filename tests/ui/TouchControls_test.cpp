@@ -7,6 +7,7 @@
 #include "platform/ui/UIRect.h"
 #include "platform/ui/UISystem.h"
 #include "ui/FixedTouchField.h"
+#include "ui/StaminaGauge.h"
 #include "ui/TouchController.h"
 #include "ui/TouchControls.h"
 
@@ -268,6 +269,31 @@ TEST_F(TouchControlsTest, TheTouchControlsAreHiddenUntilAFingerTouchesButStillWo
   EXPECT_TRUE(drawn(o));
   EXPECT_TRUE(drawn(field->object()));
   EXPECT_EQ(ui.Raycast({300, 300}), o);
+}
+
+TEST_F(TouchControlsTest, ADesktopSeesTheStaminaOfTheHiddenRunButtonOnItsOwnBar) {
+  Object* canvas = field->object()->transform()->parent()->object();
+  auto* controls = canvas->AddComponent<TouchControls>();
+  Object* run = world.CreateObject("RunButton", canvas->transform());
+  controls->controls = {run->AddComponent<Canvas>()};
+  auto* runBar = world.CreateObject("StaminaBar", run->transform())->AddComponent<Image>();
+  Object* holder = world.CreateObject("DesktopStamina", canvas->transform());
+  Object* frame = world.CreateObject("Track", holder->transform());
+  auto* gauge = holder->AddComponent<StaminaGauge>();
+  gauge->source = runBar;
+  gauge->touch = controls;
+  gauge->gauge = frame;
+  gauge->bar = world.CreateObject("Bar", frame->transform())->AddComponent<Image>();
+  runBar->fillAmount = 0.25f;
+  runBar->color = Color::Red();
+  Frame();
+  EXPECT_TRUE(frame->activeSelf());
+  EXPECT_FLOAT_EQ(gauge->bar->fillAmount, 0.25f);
+  EXPECT_EQ(gauge->bar->color, Color::Red());
+  // A touch shows the RUN button and its own bar: one bar is enough.
+  Touch(0, TouchPhase::Began, {1000, 900});
+  Frame();
+  EXPECT_FALSE(frame->activeSelf());
 }
 
 }  // namespace
