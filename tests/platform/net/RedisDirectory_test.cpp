@@ -147,7 +147,7 @@ TEST_F(RedisDirectoryTest, OnlyTheHolderReleasesAName) {
 
 TEST_F(RedisDirectoryTest, AReleaseAfterTheLeaseRanOutLeavesTheNewHolderItsName) {
   auto a = Directory(300);
-  // b's lease is long, so nothing but a's late release could free the name before c asks.
+  // b's lease is long: on a loaded machine a short one could run out before c asks.
   auto b = Directory(3000);
   ASSERT_TRUE(a->Claim("attic", "a:1"));
   // a stops renewing (nothing published), so its name runs out and b takes it.
@@ -155,7 +155,9 @@ TEST_F(RedisDirectoryTest, AReleaseAfterTheLeaseRanOutLeavesTheNewHolderItsName)
   a->Release("attic", "a:1");
   auto c = Directory(300);
   EXPECT_FALSE(c->Claim("attic", "c:1"));
-  EXPECT_EQ(c->HolderOf("attic").value_or("none"), "b:1");
+  // c reads the holders on its own schedule: the first read may not be in yet.
+  EXPECT_TRUE(Eventually([&] { return c->HolderOf("attic").value_or("none") == "b:1"; }))
+      << c->HolderOf("attic").value_or("none");
 }
 
 TEST_F(RedisDirectoryTest, EachServerListsTheOthersRoomsAndPlacesByLoad) {
