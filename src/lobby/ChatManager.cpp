@@ -80,7 +80,8 @@ void ChatManager::ISendMessage(std::string message_s, std::string from) {
       log().Warning(describe() + ": no PV; the line is not sent");
     }
   }
-  if (InputField* input = field.get()) input->text.clear();
+  // Through the setter, so the field's shown text empties with it.
+  if (InputField* input = field.get()) input->SetText("");
 }
 
 std::string ChatManager::CapName(std::string_view name) {

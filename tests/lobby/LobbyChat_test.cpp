@@ -59,7 +59,9 @@ TEST_F(LobbyChatTest, ALineReachesEveryClientUnderItsSendersName) {
   Say(1, "the door is open");
   for (int i = 0; i < 2; ++i)
     EXPECT_EQ(Shown(i), std::vector<std::string>{"[Bora]|the door is open"}) << i;
-  EXPECT_TRUE(lobby.At(1, "Canvas/RoomView/Chat/Field")->GetComponent<InputField>()->text.empty());
+  auto* field = lobby.At(1, "Canvas/RoomView/Chat/Field")->GetComponent<InputField>();
+  EXPECT_TRUE(field->text.empty());
+  EXPECT_EQ(field->textComponent->text, "") << "the field looks empty too";
 }
 
 TEST_F(LobbyChatTest, EnteringAndLeavingAreSystemLinesOnEveryClient) {
