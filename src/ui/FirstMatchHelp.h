@@ -9,6 +9,7 @@
 
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/Object.h"
 #include "platform/ui/Text.h"
 
 namespace hollow {
@@ -40,6 +41,11 @@ class FirstMatchHelp : public Behaviour {
   void Show();
   /// Bound to the help's close button; Space closes it too.
   void Close();
+  /// True while the help card is on screen.
+  bool shown() const {
+    const Object* card = panel.get();
+    return card && card->activeInHierarchy();
+  }
 
   /// Whether the player uses a touch screen, as far as this device has told.
   static bool TouchInUse(const Input& input);

@@ -26,12 +26,14 @@ void TouchController::Start() {
   if (!_FixedTouchField)
     log().Warning(describe() + ": no FixedTouchField in the scene; no touch look");
   if (!_CameraLook) log().Warning(describe() + ": no _CameraLook; no touch look");
+  help_ = world()->FindObjectOfType<FirstMatchHelp>(true);
 }
 
 bool TouchController::WantsPointer() const {
   World& w = *world();
   // A touch screen looks with the finger; a captured mouse would turn with every tap.
   if (w.input().touchSeen() || w.time().timeScale <= 0) return false;
+  if (const FirstMatchHelp* help = help_.get(); help && help->shown()) return false;
   if (const UIevent* screen = UIevent::instance) {
     if (Shown(screen->chatMenu) || Shown(screen->tabMenu)) return false;
     for (const ObjectRef& group : screen->PlayableMod)

@@ -1,13 +1,14 @@
 #pragma once
 // The local player's look input: hands the movement of the touch look area to the
 // player's camera look every frame. On a computer it also captures the mouse while
-// the player plays (no touch seen, no pause, chat, player list or end screen in the
-// way) and adds the mouse's movement, in inches like a finger's, so the stored
+// the player plays (no touch seen, no pause, help, chat, player list or end screen in
+// the way) and adds the mouse's movement, in inches like a finger's, so the stored
 // sensitivity turns both alike. Switched off (death, a fall, the bike), it lets the
 // pointer go.
 
 #include "platform/engine/Behaviour.h"
 #include "player/CameraLook.h"
+#include "ui/FirstMatchHelp.h"
 #include "ui/FixedTouchField.h"
 
 namespace hollow {
@@ -33,6 +34,7 @@ class TouchController : public Behaviour {
   static constexpr int kLookAfterFrames = 2;
 
  private:
+  Ref<FirstMatchHelp> help_;  // the scene's help card, which wants the pointer free
   bool captured_ = false;
   int heldFrames_ = 0;  // frames in a row the pointer has been asked to be held
 };

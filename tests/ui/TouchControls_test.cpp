@@ -6,6 +6,7 @@
 #include "platform/ui/Joystick.h"
 #include "platform/ui/UIRect.h"
 #include "platform/ui/UISystem.h"
+#include "ui/FirstMatchHelp.h"
 #include "ui/FixedTouchField.h"
 #include "ui/StaminaGauge.h"
 #include "ui/TouchController.h"
@@ -222,6 +223,19 @@ TEST_F(TouchControlsTest, TheMouseIsLetGoWhileTheGameIsPausedAndOnATouchScreen) 
   Frame();
   Frame();
   EXPECT_EQ(look->transform()->localRotation(), before);
+}
+
+TEST_F(TouchControlsTest, TheMouseIsLetGoWhileTheHelpCardIsOpenSoItsButtonCanBeClicked) {
+  Object* card = world.CreateObject("HelpPanel");
+  world.CreateObject("Help")->AddComponent<FirstMatchHelp>()->panel = card;
+  // The character comes after the scene, so its look finds the help at its start.
+  auto* later = world.CreateObject("Character")->AddComponent<TouchController>();
+  later->_CameraLook = look;
+  Frame();
+  EXPECT_FALSE(later->WantsPointer());
+  card->SetActive(false);
+  Frame();
+  EXPECT_TRUE(later->WantsPointer());
 }
 
 // ---- the phone's controls show once a finger is seen
