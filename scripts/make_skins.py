@@ -20,6 +20,7 @@ layer, where the own head parts are).
 """
 
 import json
+import math
 import os
 import struct
 import sys
@@ -471,6 +472,177 @@ def monster_face():
     return p.png()
 
 
+# ---- the House map's picture, for the map buttons, the room showcases and the room list:
+# the menu backdrop's house (content/scenes/Menu.json) alone under the moon, one window lit
+
+
+def house_picture():
+    w, h = 320, 180
+    p = Picture(w, h, (0, 0, 0))
+    px = p.px
+    horizon = 138
+
+    def paint(x, y, color, alpha=1.0):
+        if 0 <= x < w and 0 <= y < h and alpha > 0:
+            alpha = min(1.0, alpha)
+            old = px[y][x]
+            px[y][x] = tuple(int(round(old[i] * (1 - alpha) + 255 * min(1, max(0, color[i])) * alpha))
+                             for i in range(3)) + (255,)
+
+    def fill(x0, y0, x1, y1, color):
+        for y in range(y0, y1):
+            for x in range(x0, x1):
+                paint(x, y, color)
+
+    moon_x, moon_y, moon_r = 252, 36, 15
+    for y in range(h):
+        for x in range(w):
+            # The sky, lightest in the haze over the land; the ground below it.
+            if y < horizon:
+                t = y / horizon
+                sky = (0.018 + 0.07 * t * t, 0.022 + 0.075 * t * t, 0.04 + 0.1 * t * t)
+                d = ((x - moon_x) ** 2 + (y - moon_y) ** 2) ** 0.5
+                halo = max(0.0, 1 - d / 90) ** 2 * 0.16
+                paint(x, y, (sky[0] + halo * 0.75, sky[1] + halo * 0.85, sky[2] + halo))
+                if grain(x, y) > 0.994 and d > moon_r + 6:
+                    paint(x, y, (0.75, 0.78, 0.85), 0.25 + 0.5 * (1 - t))
+            else:
+                t = (y - horizon) / (h - horizon)
+                tone = 1 + 0.25 * grain(x, y)
+                paint(x, y, ((0.05 + 0.03 * t) * tone, (0.047 + 0.027 * t) * tone,
+                             (0.04 + 0.018 * t) * tone))
+    # The moon: pale, soft-edged, its seas a little darker.
+    for y in range(moon_y - moon_r - 2, moon_y + moon_r + 3):
+        for x in range(moon_x - moon_r - 2, moon_x + moon_r + 3):
+            d = ((x + 0.5 - moon_x) ** 2 + (y + 0.5 - moon_y) ** 2) ** 0.5
+            cover = max(0.0, min(1.0, moon_r + 0.5 - d))
+            sea = 0
+            for sx, sy, sr in ((-5, -3, 5), (4, 5, 4), (6, -6, 3)):
+                ds = ((x + 0.5 - moon_x - sx) ** 2 + (y + 0.5 - moon_y - sy) ** 2) ** 0.5
+                sea = max(sea, 0.12 * max(0.0, min(1.0, sr - ds)))
+            paint(x, y, (0.86 - sea, 0.87 - sea, 0.8 - sea), cover)
+    # Low hills far off, a shade darker than the sky behind them.
+    for x in range(w):
+        top = horizon - 10 - 7 * ((x / 53.0) % 2 - 1) ** 2 - 4 * ((x / 31.0 + 0.4) % 2 - 1) ** 2
+        for y in range(int(top), horizon):
+            paint(x, y, (0.035, 0.04, 0.055))
+
+    def line(x0, y0, x1, y1, width, color):
+        steps = int(max(abs(x1 - x0), abs(y1 - y0)) * 2) + 1
+        r = width / 2
+        for i in range(steps + 1):
+            t = i / steps
+            cx, cy = x0 + (x1 - x0) * t, y0 + (y1 - y0) * t
+            rr = r * (1 - 0.35 * t)
+            for y in range(int(cy - rr) - 1, int(cy + rr) + 2):
+                for x in range(int(cx - rr) - 1, int(cx + rr) + 2):
+                    d = ((x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2) ** 0.5
+                    paint(x, y, color, rr + 0.5 - d)
+
+    bark = (0.022, 0.02, 0.018)
+
+    def branch(x, y, angle, length, width, depth, seed):
+        dx = length * math.sin(angle)
+        ex, ey = x + dx, y - length * math.cos(angle)
+        line(x, y, ex, ey, width, bark)
+        if depth == 0:
+            return
+        for k, side in enumerate((-1, 1)):
+            bend = 0.35 + 0.25 * abs(grain(seed, k))
+            grow = 0.62 + 0.12 * grain(k, seed)
+            branch(ex, ey, angle + side * bend + 0.12 * grain(seed, k + 7), length * grow,
+                   max(0.8, width * 0.62), depth - 1, seed * 3 + k + 1)
+
+    # Dead trees: two on the left, one at the right, leaning, bare.
+    branch(46, 150, -0.06, 34, 6.0, 5, 11)
+    branch(86, 143, 0.1, 20, 3.6, 4, 29)
+    branch(288, 152, 0.08, 30, 5.4, 5, 47)
+    # The house: two storeys, a steep roof, a chimney; moonlight on its right side.
+    left, right, eaves, base = 118, 206, 76, 144
+    ridge = 44
+    wall = (0.13, 0.12, 0.115)
+    for y in range(eaves, base):
+        for x in range(left, right):
+            lit = 0.02 * (x - left) / (right - left)
+            tone = 1 + 0.12 * grain(x // 2, y)
+            paint(x, y, ((wall[0] + lit) * tone, (wall[1] + lit) * tone, (wall[2] + lit * 1.3) * tone))
+    # Clapboards: a faint dark line every few pixels.
+    for y in range(eaves + 3, base, 4):
+        for x in range(left, right):
+            paint(x, y, (0.06, 0.055, 0.055), 0.45)
+    fill(184, 38, 193, 62, (0.08, 0.065, 0.06))
+    fill(183, 36, 194, 39, (0.05, 0.045, 0.045))
+    for y in range(ridge, eaves + 3):
+        t = (y - ridge) / (eaves - ridge)
+        half = 6 + (right - left + 14 - 6) / 2 * min(1.0, t)
+        mid = (left + right) / 2
+        for x in range(int(mid - half), int(mid + half) + 1):
+            edge = min(x - (mid - half), mid + half - x)
+            paint(x, y, (0.05, 0.046, 0.048), edge + 0.5)
+    fill(left - 7, eaves, right + 7, eaves + 3, (0.035, 0.032, 0.034))
+    # Windows: three upstairs (the left one lit), two down either side of the door.
+    win_w, win_h = 15, 17
+    upper, lower = 86, 116
+    columns = (left + 10, (left + right) // 2 - win_w // 2, right - 10 - win_w)
+    lit_x, lit_y = columns[0], upper
+    for wx, wy in ((columns[1], upper), (columns[2], upper), (columns[0], lower), (columns[2], lower)):
+        fill(wx - 1, wy - 1, wx + win_w + 1, wy + win_h + 1, (0.06, 0.05, 0.045))
+        fill(wx, wy, wx + win_w, wy + win_h, (0.03, 0.035, 0.05))
+        # A cold glint of moon on the glass.
+        for i in range(5):
+            paint(wx + win_w - 3 - i, wy + 2 + i, (0.2, 0.23, 0.3), 0.6)
+    # The lit window's glow spills onto the wall and the night around it.
+    gx, gy = lit_x + win_w / 2, lit_y + win_h / 2
+    for y in range(int(gy - 40), int(gy + 40)):
+        for x in range(int(gx - 48), int(gx + 48)):
+            d = (((x - gx) / 1.2) ** 2 + (y - gy) ** 2) ** 0.5
+            glow = max(0.0, 1 - d / 40) ** 2
+            paint(x, y, (1.0, 0.62, 0.28), 0.35 * glow)
+    fill(lit_x - 1, lit_y - 1, lit_x + win_w + 1, lit_y + win_h + 1, (0.1, 0.06, 0.03))
+    for y in range(lit_y, lit_y + win_h):
+        for x in range(lit_x, lit_x + win_w):
+            d = ((x - gx) ** 2 + (y - gy) ** 2) ** 0.5 / 11
+            paint(x, y, (1.0 - 0.2 * d, 0.78 - 0.3 * d, 0.42 - 0.25 * d))
+    fill(lit_x + win_w // 2, lit_y, lit_x + win_w // 2 + 1, lit_y + win_h, (0.16, 0.08, 0.03))
+    fill(lit_x, lit_y + win_h // 2, lit_x + win_w, lit_y + win_h // 2 + 1, (0.16, 0.08, 0.03))
+    # Someone at the lit window.
+    for y in range(lit_y + 5, lit_y + win_h):
+        for x in range(lit_x + 2, lit_x + 7):
+            dx, dy = (x + 0.5 - (lit_x + 4.5)) / 2.3, (y + 0.5 - (lit_y + 8)) / 2.8
+            if dx * dx + dy * dy <= 1 or (y >= lit_y + 11 and abs(x + 0.5 - (lit_x + 4.5)) < 2.6):
+                paint(x, y, (0.12, 0.06, 0.03), 0.9)
+    # The door, the porch and the path to them.
+    door_x = (left + right) // 2 - 7
+    fill(door_x - 1, 119, door_x + 15, base, (0.05, 0.035, 0.025))
+    fill(door_x, 120, door_x + 14, base, (0.08, 0.05, 0.03))
+    paint(door_x + 11, 132, (0.5, 0.42, 0.25))
+    fill(door_x - 8, base, door_x + 22, base + 3, (0.1, 0.07, 0.045))
+    for y in range(base + 3, h):
+        t = (y - base - 3) / (h - base - 3)
+        half = 5 + 14 * t
+        mid = door_x + 7 - 26 * t * t
+        for x in range(int(mid - half), int(mid + half)):
+            paint(x, y, (0.12, 0.11, 0.1), 0.8 * (1 - 0.3 * abs(grain(x, y))))
+    # A crooked fence, broken near the path.
+    for i, fx in enumerate(range(4, w, 15)):
+        if abs(fx - 150) < 26:
+            continue
+        lean = 0.9 * grain(i, 3)
+        line(fx, 168, fx + lean, 154 + 2 * grain(i, 5), 2.2, (0.15, 0.135, 0.12))
+    for y0 in (158, 163):
+        for x in range(0, w):
+            if abs(x - 150) >= 30 and not (60 <= x < 76 and y0 == 158):
+                paint(x, y0, (0.15, 0.135, 0.12), 0.9)
+    # Mist low over the ground, and the corners sink into the dark.
+    for y in range(h):
+        for x in range(w):
+            mist = max(0.0, 1 - abs(y - horizon - 4) / 16) * (0.5 + 0.5 * grain(x // 6, y // 3))
+            paint(x, y, (0.14, 0.15, 0.19), 0.18 * mist)
+            dx, dy = (x - w / 2) / (w / 2), (y - h / 2) / (h / 2)
+            paint(x, y, (0, 0, 0), 0.5 * max(0.0, (dx * dx + dy * dy) / 2) ** 1.5)
+    return p.png()
+
+
 # ---- output
 
 
@@ -496,6 +668,7 @@ def files():
             json.dumps(body_template(s), indent=1, ensure_ascii=False) + "\n").encode("utf-8")
         out[os.path.join("textures", "portraits", name + ".png")] = portrait(s)
     out[os.path.join("textures", "jumpscare", "Monster.png")] = monster_face()
+    out[os.path.join("textures", "maps", "House.png")] = house_picture()
     return out
 
 
