@@ -87,5 +87,29 @@ TEST_F(MenuScreenTest, HeadlessAScreenshotCommandWarnsAndTheRunGoesOn) {
   EXPECT_FALSE(std::filesystem::exists(shot));
 }
 
+TEST_F(MenuScreenTest, LeaveMatchInThePauseMenuBringsTheMenuBack) {
+  HOLLOW_NEED_WINDOW(window);
+  constexpr int kW = 640, kH = 360;
+  // A practice game, paused, left; the way back waits 2 s of real time while the pause
+  // holds the game's clock, so the run leaves it several seconds.
+  test::ScreenRun run = test::RunScreen({.offlineMap = 0,
+                                         .mode = 3,
+                                         .script = "2 key down Escape\n2.05 key up Escape\n"
+                                                   "2.3 click Canvas/PauseMenu/LeaveButton",
+                                         .seconds = 10,
+                                         .width = kW,
+                                         .height = kH},
+                                        dir_);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.find("click skipped"), std::string::npos) << run.output;
+  auto title = test::ScreenRectIn(std::string(HOLLOW_CONTENT_DIR) + "/scenes/Menu.json",
+                                  "Canvas/MainMenu/Title", kW, kH);
+  ASSERT_TRUE(title);
+  EXPECT_GT(RedShare(run.frame, static_cast<int>(title->x), static_cast<int>(title->y),
+                     static_cast<int>(title->xMax()), static_cast<int>(title->yMax())),
+            0.05)
+      << "the menu's red title is on screen: " << run.png;
+}
+
 }  // namespace
 }  // namespace hollow
