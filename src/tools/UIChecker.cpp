@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "platform/engine/SceneData.h"
@@ -16,6 +15,7 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/SceneParser.h"
 #include "platform/engine/World.h"
+#include "platform/render/FontSet.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/DrawItem.h"
@@ -34,59 +34,22 @@
 namespace hollow {
 namespace {
 
-// The faces and sizes the renderer loads (Renderer::LoadFonts) and how it picks one
-// (Renderer::FontFor): the checker measures with the same glyphs the screen shows.
-constexpr const char* kFontFolder = "/usr/share/fonts/truetype/dejavu/";
-constexpr ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2010, 0x205E, 0};
-constexpr float kFontSizes[] = {18, 36};
-
 // Below this opacity a picture does not hide what lies under it.
 constexpr float kOpaque = 0.3f;
 
+// The renderer's faces and sizes in an atlas of the checker's own: texts are measured
+// with the glyphs the screen shows.
 class Fonts {
  public:
   Fonts() {
-    const struct {
-      const char* file;
-      bool bold, italic;
-    } faces[] = {{"DejaVuSans.ttf", false, false},
-                 {"DejaVuSans-Bold.ttf", true, false},
-                 {"DejaVuSans-Oblique.ttf", false, true},
-                 {"DejaVuSans-BoldOblique.ttf", true, true}};
-    for (const auto& face : faces) {
-      std::string path = std::string(kFontFolder) + face.file;
-      if (!std::ifstream(path, std::ios::binary)) continue;
-      for (float size : kFontSizes)
-        if (ImFont* f = atlas_.AddFontFromFileTTF(path.c_str(), size, nullptr, kGlyphRanges))
-          fonts_.push_back({size, face.bold, face.italic, f});
-    }
-    if (fonts_.empty()) fonts_.push_back({13, false, false, atlas_.AddFontDefault()});
+    set_.Load(atlas_);
     atlas_.Build();
   }
-
-  ImFont* For(float pixels, bool bold, bool italic) const {
-    auto pick = [&](bool b, bool i) -> ImFont* {
-      ImFont* largest = nullptr;
-      for (const Font& f : fonts_) {
-        if (f.bold != b || f.italic != i) continue;
-        if (f.pixels >= pixels) return f.font;
-        largest = f.font;
-      }
-      return largest;
-    };
-    if (ImFont* f = pick(bold, italic)) return f;
-    if (ImFont* f = pick(false, false)) return f;
-    return fonts_.front().font;
-  }
+  ImFont* For(float pixels, bool bold, bool italic) const { return set_.For(pixels, bold, italic); }
 
  private:
-  struct Font {
-    float pixels;
-    bool bold, italic;
-    ImFont* font;
-  };
   ImFontAtlas atlas_;
-  std::vector<Font> fonts_;
+  FontSet set_;
 };
 
 const Fonts& TheFonts() {

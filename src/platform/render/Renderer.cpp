@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -18,6 +17,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/render/Camera.h"
+#include "platform/render/FontSet.h"
 #include "platform/render/FrameTargets.h"
 #include "platform/render/Light.h"
 #include "platform/render/Lightmaps.h"
@@ -37,11 +37,6 @@
 
 namespace hollow {
 namespace {
-
-constexpr const char* kFontFolder = "/usr/share/fonts/truetype/dejavu/";
-// Latin with the Turkish letters, and general punctuation (dashes, quotes, ellipsis).
-constexpr ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2010, 0x205E, 0};
-constexpr float kFontSizes[] = {18, 36};
 
 glm::vec4 Vec4Of(const Color& c) {
   return {c.r, c.g, c.b, c.a};
@@ -584,26 +579,9 @@ Renderer::Renderer(World& world, Window& window)
 }
 
 void Renderer::LoadFonts() {
-  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
-  const struct {
-    const char* file;
-    bool bold, italic;
-  } faces[] = {{"DejaVuSans.ttf", false, false},
-               {"DejaVuSans-Bold.ttf", true, false},
-               {"DejaVuSans-Oblique.ttf", false, true},
-               {"DejaVuSans-BoldOblique.ttf", true, true}};
-  for (const auto& face : faces) {
-    std::string path = std::string(kFontFolder) + face.file;
-    // ImGui asserts on a file it cannot open; ask first.
-    if (!std::ifstream(path, std::ios::binary)) {
-      world_.log().Warning("renderer: font " + path + " cannot be read");
-      continue;
-    }
-    for (float size : kFontSizes)
-      if (ImFont* f = atlas.AddFontFromFileTTF(path.c_str(), size, nullptr, kGlyphRanges))
-        fonts_.push_back({size, face.bold, face.italic, f});
-  }
-  if (fonts_.empty()) fonts_.push_back({13, false, false, atlas.AddFontDefault()});
+  fonts_.Load(*ImGui::GetIO().Fonts, [this](const std::string& path) {
+    world_.log().Warning("renderer: font " + path + " cannot be read");
+  });
 }
 
 Renderer::~Renderer() {
@@ -626,18 +604,7 @@ void Renderer::RemoveOverlay(int id) {
 }
 
 ImFont* Renderer::FontFor(float pixels, bool bold, bool italic) const {
-  auto pick = [&](bool b, bool i) -> ImFont* {
-    ImFont* largest = nullptr;
-    for (const Font& f : fonts_) {
-      if (f.bold != b || f.italic != i) continue;
-      if (f.pixels >= pixels) return f.font;
-      largest = f.font;
-    }
-    return largest;
-  };
-  if (ImFont* f = pick(bold, italic)) return f;
-  if (ImFont* f = pick(false, false)) return f;
-  return fonts_.front().font;
+  return fonts_.For(pixels, bold, italic);
 }
 
 uint32_t Renderer::TextureOf(const std::string& name, const Component& user) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/engine/World.h"
+#include "platform/render/FontSet.h"
 #include "platform/render/FrameImage.h"
 #include "platform/render/RenderSettings.h"
 
@@ -67,12 +68,6 @@ class Renderer : public WorldSystem {
 
  private:
   struct Impl;
-  struct Font {
-    float pixels;
-    bool bold;
-    bool italic;
-    ImFont* font;
-  };
   void LoadFonts();
   /// The scene's look: the first enabled RenderSettings in scene order, looked up again only
   /// when a scene loads or one is enabled or goes; nullptr for the defaults.
@@ -83,7 +78,7 @@ class Renderer : public WorldSystem {
   std::unique_ptr<Impl> impl_;
   std::unique_ptr<UIPainter> painter_;
   ImGuiContext* imgui_ = nullptr;
-  std::vector<Font> fonts_;
+  FontSet fonts_;
   std::vector<std::pair<int, Overlay>> overlays_;
   int nextOverlay_ = 1;
   int eventListener_ = 0;
