@@ -3,7 +3,6 @@
 #include <imgui.h>
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -16,6 +15,7 @@
 #include "platform/engine/SceneParser.h"
 #include "platform/engine/World.h"
 #include "platform/render/FontSet.h"
+#include "platform/render/TextLayout.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/DrawItem.h"
@@ -45,7 +45,7 @@ class Fonts {
     set_.Load(atlas_);
     atlas_.Build();
   }
-  ImFont* For(float pixels, bool bold, bool italic) const { return set_.For(pixels, bold, italic); }
+  const FontSet& set() const { return set_; }
 
  private:
   ImFontAtlas atlas_;
@@ -57,9 +57,8 @@ const Fonts& TheFonts() {
   return fonts;
 }
 
-// The size a text takes as the painter lays it out (UIPainter's LayOut): words flow into
-// lines no wider than `maxWidth`, a newline always breaks, each line `pixels` high. The
-// width is the widest line without its closing blank.
+// The size a text takes as the painter lays it out: the widest line without its closing
+// blank, each line `pixels` high.
 struct Extent {
   float width = 0;
   float height = 0;
@@ -67,38 +66,9 @@ struct Extent {
 };
 
 Extent Measure(const std::vector<RichTextRun>& runs, float pixels, float maxWidth) {
-  const Fonts& fonts = TheFonts();
-  struct Line {
-    float width = 0, ink = 0;
-  };
-  std::vector<Line> lines(1);
-  for (const RichTextRun& run : runs) {
-    ImFont* font = fonts.For(pixels, run.bold, run.italic);
-    size_t i = 0;
-    while (i < run.text.size()) {
-      if (run.text[i] == '\n') {
-        lines.emplace_back();
-        ++i;
-        continue;
-      }
-      size_t end = run.text.find_first_of(" \n", i);
-      if (end == std::string::npos) end = run.text.size();
-      const char* begin = run.text.data() + i;
-      float word = font->CalcTextSizeA(pixels, FLT_MAX, 0, begin, run.text.data() + end).x;
-      bool blank = end < run.text.size() && run.text[end] == ' ';
-      if (blank) ++end;  // a word keeps its space
-      float width =
-          blank ? font->CalcTextSizeA(pixels, FLT_MAX, 0, begin, run.text.data() + end).x : word;
-      if (lines.back().width > 0 && lines.back().width + width > maxWidth + 0.5f)
-        lines.emplace_back();
-      Line& line = lines.back();
-      if (word > 0) line.ink = line.width + word;
-      line.width += width;
-      i = end;
-    }
-  }
+  std::vector<TextLine> lines = LayOutText(runs, pixels, pixels, maxWidth, TheFonts().set());
   Extent e;
-  for (const Line& line : lines) e.width = std::max(e.width, line.ink);
+  for (const TextLine& line : lines) e.width = std::max(e.width, line.ink);
   e.lines = static_cast<int>(lines.size());
   e.height = pixels * static_cast<float>(lines.size());
   return e;

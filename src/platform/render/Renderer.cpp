@@ -603,10 +603,6 @@ void Renderer::RemoveOverlay(int id) {
   std::erase_if(overlays_, [id](const auto& o) { return o.first == id; });
 }
 
-ImFont* Renderer::FontFor(float pixels, bool bold, bool italic) const {
-  return fonts_.For(pixels, bold, italic);
-}
-
 uint32_t Renderer::TextureOf(const std::string& name, const Component& user) {
   return impl_->textures.Get(name, user);
 }

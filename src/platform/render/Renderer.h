@@ -18,7 +18,6 @@
 #include "platform/render/FrameImage.h"
 #include "platform/render/RenderSettings.h"
 
-struct ImFont;
 struct ImGuiContext;
 
 namespace hollow {
@@ -59,9 +58,8 @@ class Renderer : public WorldSystem {
   /// the screen controls are the first. The id removes it again.
   int AddOverlay(Overlay draw);
   void RemoveOverlay(int id);
-  /// The loaded font of that face nearest above `pixels` in height (the largest beyond that);
-  /// the regular face when the bold or italic one could not be loaded. Valid while it lives.
-  ImFont* FontFor(float pixels, bool bold = false, bool italic = false) const;
+  /// The fonts the screen's texts are drawn in; valid while the renderer lives.
+  const FontSet& fonts() const { return fonts_; }
   /// The OpenGL texture of a PNG under content/textures; the white texture for an empty name
   /// or one that cannot be read (logged once, naming `user`).
   uint32_t TextureOf(const std::string& name, const Component& user);

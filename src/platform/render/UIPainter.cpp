@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/render/Renderer.h"
+#include "platform/render/TextLayout.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Dropdown.h"
@@ -55,69 +56,23 @@ struct Mapping {
   float Length(float pixels) const { return pixels / pixelsPerPoint.y; }
 };
 
-struct Piece {
-  std::string text;
-  ImFont* font;
-  ImU32 color;
-};
-
-struct Line {
-  std::vector<Piece> pieces;
-  float width = 0;  // points
-};
-
-// Words flow into lines no wider than `maxWidth` points; a newline always breaks.
-std::vector<Line> LayOut(const std::vector<RichTextRun>& runs, float pixels, float points,
-                         float maxWidth, const Renderer& renderer, float alpha) {
-  std::vector<Line> lines(1);
-  for (const RichTextRun& run : runs) {
-    ImFont* font = renderer.FontFor(pixels, run.bold, run.italic);
-    ImU32 color = ToU32(run.color, alpha);
-    size_t i = 0;
-    while (i < run.text.size()) {
-      if (run.text[i] == '\n') {
-        lines.emplace_back();
-        ++i;
-        continue;
-      }
-      size_t end = run.text.find_first_of(" \n", i);
-      if (end == std::string::npos) end = run.text.size();
-      if (end < run.text.size() && run.text[end] == ' ') ++end;  // a word keeps its space
-      const char* begin = run.text.data() + i;
-      float width = font->CalcTextSizeA(points, FLT_MAX, 0, begin, run.text.data() + end).x;
-      if (lines.back().width > 0 && lines.back().width + width > maxWidth + 0.5f)
-        lines.emplace_back();
-      Line& line = lines.back();
-      if (!line.pieces.empty() && line.pieces.back().font == font &&
-          line.pieces.back().color == color) {
-        line.pieces.back().text.append(begin, end - i);
-      } else {
-        line.pieces.push_back({std::string(begin, end - i), font, color});
-      }
-      line.width += width;
-      i = end;
-    }
-  }
-  return lines;
-}
-
 // Draws text in a rect; returns where the end of the text is (for a caret).
 ImVec2 DrawText(ImDrawList& dl, const Mapping& m, const Renderer& renderer,
                 const std::vector<RichTextRun>& runs, const PixelRect& rect, float pixels,
                 TextAnchor anchor, float alpha, float* lineHeight) {
   const float points = m.Length(std::max(pixels, 1.0f));
   ImVec2 min = m.Min(rect), max = m.Max(rect);
-  std::vector<Line> lines = LayOut(runs, pixels, points, max.x - min.x, renderer, alpha);
+  std::vector<TextLine> lines = LayOutText(runs, pixels, points, max.x - min.x, renderer.fonts());
   const int column = static_cast<int>(anchor) % 3, row = static_cast<int>(anchor) / 3;
   const float height = points * static_cast<float>(lines.size());
   float y = row == 0 ? min.y : row == 1 ? (min.y + max.y - height) * 0.5f : max.y - height;
   ImVec2 end = {min.x, y};
-  for (const Line& line : lines) {
+  for (const TextLine& line : lines) {
     float x = column == 0   ? min.x
               : column == 1 ? (min.x + max.x - line.width) * 0.5f
                             : max.x - line.width;
-    for (const Piece& p : line.pieces) {
-      dl.AddText(p.font, points, ImVec2(x, y), p.color, p.text.data(),
+    for (const TextPiece& p : line.pieces) {
+      dl.AddText(p.font, points, ImVec2(x, y), ToU32(p.color, alpha), p.text.data(),
                  p.text.data() + p.text.size());
       x +=
           p.font->CalcTextSizeA(points, FLT_MAX, 0, p.text.data(), p.text.data() + p.text.size()).x;

@@ -408,8 +408,8 @@ TEST_F(RendererTest, OverlaysDrawOverTheSceneUntilRemoved) {
   EXPECT_GT(renderer.drawCalls(), 0);
   renderer.RemoveOverlay(id);
   EXPECT_NE(Frame(world).At(10, 10), Color::Green());
-  ASSERT_TRUE(renderer.FontFor(12));
-  EXPECT_NE(renderer.FontFor(12), renderer.FontFor(30));
+  ASSERT_TRUE(renderer.fonts().For(12));
+  EXPECT_NE(renderer.fonts().For(12), renderer.fonts().For(30));
 }
 
 TEST_F(RendererTest, ScreenRequestsResizeTheWindowAtTheNextFrame) {
