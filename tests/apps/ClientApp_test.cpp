@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "RenderTestSupport.h"
+#include "ShellRun.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -19,21 +17,12 @@
 namespace hollow {
 namespace {
 
-struct AppRun {
-  int status;
-  std::string output;
-};
+using AppRun = test::ShellRun;
 
 const std::string kApp = std::string(HOLLOW_BUILD_DIR) + "/hollow";
 
 AppRun RunApp(const std::string& env, const std::string& args) {
-  std::string cmd = env + " " + kApp + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buf;
-  while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-  int status = pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+  return test::RunShell(env + " " + kApp + " " + args);
 }
 
 class ClientAppTest : public ::testing::Test {

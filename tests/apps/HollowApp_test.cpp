@@ -1,32 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "ShellRun.h"
+
 namespace {
 
-struct AppRun {
-  int status;
-  std::string output;
-};
-
-// Runs a shell command line; its stdout and stderr together.
-AppRun RunShell(const std::string& command) {
-  std::string cmd = command + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buf;
-  while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-  int status = pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+using hollow::test::RunShell;
+using AppRun = hollow::test::ShellRun;
 
 AppRun RunHollow(const std::string& args) {
   return RunShell(std::string(HOLLOW_BUILD_DIR) + "/hollow " + args);

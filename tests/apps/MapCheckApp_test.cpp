@@ -1,26 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <string>
+
+#include "ShellRun.h"
 
 namespace {
 
-struct CheckRun {
-  int status;
-  std::string output;  // stdout and stderr
-};
+using hollow::test::RunShell;
+using hollow::test::ShellRun;
 
-CheckRun CheckMap(const std::string& args) {
-  std::string cmd = std::string(HOLLOW_BUILD_DIR) + "/hollow --check-map " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buf;
-  while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-  int status = pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+ShellRun CheckMap(const std::string& args) {
+  return RunShell(std::string(HOLLOW_BUILD_DIR) + "/hollow --check-map " + args);
 }
 
 TEST(MapCheckAppTest, ExitsZeroOneOrTwoAsTheMapIsSoundFaultyOrUnknown) {
@@ -42,7 +32,7 @@ TEST(MapCheckAppTest, ExitsZeroOneOrTwoAsTheMapIsSoundFaultyOrUnknown) {
       {"House --seconds 3", 2, "--check-map runs alone; drop --seconds"},
   };
   for (const Case& c : cases) {
-    CheckRun r = CheckMap(c.args);
+    ShellRun r = CheckMap(c.args);
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.output;
     EXPECT_NE(r.output.find(c.output), std::string::npos) << c.args << "\n" << r.output;
   }

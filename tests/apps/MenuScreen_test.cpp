@@ -2,13 +2,13 @@
 
 #include <stdlib.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "RenderTestSupport.h"
 #include "ScreenTest.h"
+#include "ShellRun.h"
 
 namespace hollow {
 namespace {
@@ -73,14 +73,11 @@ TEST_F(MenuScreenTest, AScreenshotCommandWritesTheFrameAsPng) {
 TEST_F(MenuScreenTest, HeadlessAScreenshotCommandWarnsAndTheRunGoesOn) {
   const std::string shot = dir_ + "/none.png", script = dir_ + "/script.txt";
   std::ofstream(script) << "0.1 screenshot " << shot << "\n0.2 log still here\n";
-  std::string cmd = std::string(HOLLOW_BUILD_DIR) +
-                    "/hollow --headless --scene Menu --seconds 0.3 " + "--input " + script +
-                    " --data-dir " + dir_ + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  EXPECT_EQ(pclose(p), 0) << out;
+  test::ShellRun run = test::RunShell(std::string(HOLLOW_BUILD_DIR) +
+                                      "/hollow --headless --scene Menu --seconds 0.3 " +
+                                      "--input " + script + " --data-dir " + dir_);
+  const std::string& out = run.output;
+  EXPECT_EQ(run.status, 0) << out;
   EXPECT_NE(out.find("script line 1: no window, so no picture for " + shot), std::string::npos)
       << out;
   EXPECT_NE(out.find("0.2 still here"), std::string::npos) << out;

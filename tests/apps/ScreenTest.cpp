@@ -1,12 +1,11 @@
 #include "ScreenTest.h"
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <utility>
+
+#include "ShellRun.h"
 
 #include "platform/engine/World.h"
 #include "platform/ui/Canvas.h"
@@ -63,12 +62,9 @@ ScreenRun RunScreen(const ScreenRunOptions& options, const std::string& dir) {
     std::ofstream(script) << options.script << "\n";
     args += " --input " + script;
   }
-  const std::string cmd = std::string(HOLLOW_BUILD_DIR) + "/hollow " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::array<char, 4096> buf;
-  while (size_t n = fread(buf.data(), 1, buf.size(), p)) run.output.append(buf.data(), n);
-  int status = pclose(p);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  ShellRun shell = RunShell(std::string(HOLLOW_BUILD_DIR) + "/hollow " + args);
+  run.status = shell.status;
+  run.output = std::move(shell.output);
   run.frame = ReadPng(run.png);
   return run;
 }

@@ -1,26 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <string>
+
+#include "ShellRun.h"
 
 namespace {
 
-struct CheckRun {
-  int status;
-  std::string output;  // stdout and stderr
-};
+using hollow::test::RunShell;
+using hollow::test::ShellRun;
 
-CheckRun CheckUi(const std::string& args) {
-  std::string cmd = std::string(HOLLOW_BUILD_DIR) + "/hollow --check-ui " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buf;
-  while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-  int status = pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+ShellRun CheckUi(const std::string& args) {
+  return RunShell(std::string(HOLLOW_BUILD_DIR) + "/hollow --check-ui " + args);
 }
 
 TEST(UICheckAppTest, ExitsZeroOneOrTwoAsTheScreensAreSoundFaultyOrUnknown) {
@@ -41,7 +31,7 @@ TEST(UICheckAppTest, ExitsZeroOneOrTwoAsTheScreensAreSoundFaultyOrUnknown) {
       {"Menu --check-map House", 2, "runs alone; drop --check"},
   };
   for (const Case& c : cases) {
-    CheckRun r = CheckUi(c.args);
+    ShellRun r = CheckUi(c.args);
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.output;
     EXPECT_NE(r.output.find(c.output), std::string::npos) << c.args << "\n" << r.output;
   }
