@@ -138,11 +138,7 @@ void GameRunner::RunFixed(double seconds, Window* window) {
   Clock::time_point due = Clock::now();
   while (ran + 1e-9 < seconds && world_.time().realtimeSinceStartup < realLimit) {
     if (window && window->closeRequested()) break;
-    if (stdin_) {
-      if (stdinOpen_) stdinOpen_ = PollStandardInput();
-      auto* script = world_.system<ScriptedInput>();
-      if (!stdinOpen_ && (!script || script->finished())) break;
-    }
+    if (StandardInputDone()) break;
     if (paced_) {
       // At most one frame per frame of real time; a slow frame (a scene loading) is not
       // made up for by a burst, which would run the game ahead of the other players.
@@ -161,6 +157,13 @@ void GameRunner::RunFixed(double seconds, Window* window) {
 void GameRunner::ReadStandardInput() {
   stdin_ = stdinOpen_ = true;
   if (!world_.system<ScriptedInput>()) ScriptedInput::Attach(world_, {});
+}
+
+bool GameRunner::StandardInputDone() {
+  if (!stdin_) return false;
+  if (stdinOpen_) stdinOpen_ = PollStandardInput();
+  auto* script = world_.system<ScriptedInput>();
+  return !stdinOpen_ && (!script || script->finished());
 }
 
 bool GameRunner::PollStandardInput() {
@@ -189,11 +192,7 @@ void GameRunner::RunRealtime(Window& window, std::optional<double> seconds) {
   using Clock = std::chrono::steady_clock;
   Clock::time_point last = Clock::now();
   while (!window.closeRequested() && !LoadLevel::quitRequested(world_)) {
-    if (stdin_) {
-      if (stdinOpen_) stdinOpen_ = PollStandardInput();
-      auto* script = world_.system<ScriptedInput>();
-      if (!stdinOpen_ && (!script || script->finished())) break;
-    }
+    if (StandardInputDone()) break;
     window.PumpEvents(world_.input());
     Clock::time_point now = Clock::now();
     world_.Step(std::chrono::duration<float>(now - last).count());

@@ -88,6 +88,9 @@ class GameRunner {
 
   /// Reads what standard input holds now; false once it is closed.
   bool PollStandardInput();
+  /// With commands from standard input: reads what came, and true once it is closed and
+  /// every command has run. False without them.
+  bool StandardInputDone();
 
   World& world_;
   bool paced_ = false;

@@ -577,13 +577,18 @@ void UIChecker::CheckImages() {
 void UIChecker::CheckWorldTexts() {
   UISystem& ui = UISystem::Of(world_);
   std::set<const Text*> drawn;
+  // What the screen draws, and what the world-space canvases (name tags) draw.
   auto collect = [&] {
     for (const DrawItem& item : ui.DrawList())
       if (item.text) drawn.insert(item.text);
+    for (const Canvas* canvas : ui.WorldCanvases())
+      for (const DrawItem& item : ui.DrawListOf(*canvas))
+        if (item.text) drawn.insert(item.text);
   };
   auto inWorld = [](const Text* text) {
     auto* rect = text->GetComponent<UIRect>();
-    return !rect || !rect->rootCanvas();
+    const Canvas* canvas = rect ? rect->rootCanvas() : nullptr;
+    return !canvas || canvas->worldSpace;
   };
   collect();
   for (const Text* text : world_.FindObjectsOfType<Text>())

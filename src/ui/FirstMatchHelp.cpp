@@ -17,11 +17,6 @@ HOLLOW_TYPE(FirstMatchHelp) {
       .Operation("Close", &FirstMatchHelp::Close);
 }
 
-bool FirstMatchHelp::TouchInUse(const Input& input) {
-  // A finger on the screen is the only sign of a touch screen this frame gives.
-  return input.touchCount() > 0;
-}
-
 std::vector<FirstMatchHelp::Control> FirstMatchHelp::Controls(bool touch) {
   if (touch)
     return {{"Stick", "move"},    {"Drag", "look"}, {"RUN", "run"},         {"CROUCH", "crouch"},
@@ -43,12 +38,11 @@ void FirstMatchHelp::Start() {
 
 void FirstMatchHelp::Update() {
   const Input& input = world()->input();
-  if (!touch_ && TouchInUse(input)) {
+  if (!touch_ && input.touchSeen()) {
     touch_ = true;
     Refresh();
   }
-  Object* card = panel.get();
-  if (card && card->activeSelf() && input.GetKeyDown(KeyCode::Space)) Close();
+  if (shown() && input.GetKeyDown(KeyCode::Space)) Close();
   // The match begins with its first day; a scene merely loaded is no match.
   PlayerManager* director = PlayerManager::instance;
   if (firstDayChecked_ || !director || director->currentDay < 1) return;

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/engine/Behaviour.h"
-#include "platform/engine/Input.h"
 #include "platform/engine/Object.h"
 #include "platform/ui/Text.h"
 
@@ -47,8 +46,6 @@ class FirstMatchHelp : public Behaviour {
     return card && card->activeInHierarchy();
   }
 
-  /// Whether the player uses a touch screen, as far as this device has told.
-  static bool TouchInUse(const Input& input);
   /// The controls of a touch screen (true) or of keyboard and mouse.
   static std::vector<Control> Controls(bool touch);
   /// The line under the controls: how to close and reopen the help; for keyboard and

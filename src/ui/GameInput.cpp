@@ -135,24 +135,22 @@ KeyCode GameInput::FindKey(std::string action) {
   return button ? button->keyCode : KeyCode::None;
 }
 
-bool GameInput::Typing() const {
-  const UISystem* ui = world()->system<UISystem>();
-  return ui && ui->focused();
+bool GameInput::KeyState(World& world, KeyCode code, bool (Input::*state)(KeyCode) const) {
+  const UISystem* ui = world.system<UISystem>();
+  const bool typing = ui && ui->focused();
+  return code != KeyCode::None && !typing && (world.input().*state)(code);
 }
 
 bool GameInput::GetKey(std::string action) {
-  KeyCode code = FindKey(std::move(action));
-  return code != KeyCode::None && !Typing() && world()->input().GetKey(code);
+  return KeyState(*world(), FindKey(std::move(action)), &Input::GetKey);
 }
 
 bool GameInput::GetKeyDown(std::string action) {
-  KeyCode code = FindKey(std::move(action));
-  return code != KeyCode::None && !Typing() && world()->input().GetKeyDown(code);
+  return KeyState(*world(), FindKey(std::move(action)), &Input::GetKeyDown);
 }
 
 bool GameInput::GetKeyUp(std::string action) {
-  KeyCode code = FindKey(std::move(action));
-  return code != KeyCode::None && !Typing() && world()->input().GetKeyUp(code);
+  return KeyState(*world(), FindKey(std::move(action)), &Input::GetKeyUp);
 }
 
 KeyCode GameInput::DefaultKey(std::string_view action) {
@@ -162,15 +160,10 @@ KeyCode GameInput::DefaultKey(std::string_view action) {
 }
 
 bool GameInput::Ask(std::string_view action, bool (Input::*state)(KeyCode) const) {
-  if (GameInput* keys = Key()) {
-    KeyCode code = keys->FindKey(std::string(action));
-    return code != KeyCode::None && !keys->Typing() && (keys->world()->input().*state)(code);
-  }
+  if (GameInput* keys = Key())
+    return KeyState(*keys->world(), keys->FindKey(std::string(action)), state);
   World* w = World::current();
-  if (!w) return false;
-  const UISystem* ui = w->system<UISystem>();
-  KeyCode code = DefaultKey(action);
-  return code != KeyCode::None && !(ui && ui->focused()) && (w->input().*state)(code);
+  return w && KeyState(*w, DefaultKey(action), state);
 }
 
 bool GameInput::Pressed(std::string_view action) {

@@ -100,7 +100,8 @@ class GameInput : public Behaviour {
   void Start() override;
 
  private:
-  bool Typing() const;
+  /// `state` of `code` in `world`; false for None and while a text field has the keyboard.
+  static bool KeyState(World& world, KeyCode code, bool (Input::*state)(KeyCode) const);
   static bool Ask(std::string_view action, bool (Input::*state)(KeyCode) const);
 };
 
