@@ -1,10 +1,15 @@
 // hollow-server: the room service on its own, over ENet.
 //   hollow-server --port P [--shards N [--public-host H]] [--limits FILE] [--<limit> V]...
-//                 [--config FILE --http-port P]
+//                 [--config FILE --http-port P] [--game-version V] [--exit-when-empty S]
+//                 [--ready-fd FD]
 //                 [--redis HOST:PORT [--redis-prefix P] [--lease-seconds S] [--public-host H]]
 //   (--help lists the limits)
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
@@ -15,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,6 +49,7 @@ constexpr int kMaxShards = 64;
 std::string Usage() {
   return "usage: hollow-server --port P [--shards N [--public-host H]] [--limits FILE]\n"
          "                     [--<limit> V]... [--config FILE --http-port P]\n"
+         "                     [--game-version V] [--exit-when-empty S] [--ready-fd FD]\n"
          "                     [--redis HOST:PORT [--redis-prefix P] [--lease-seconds S]\n"
          "                      [--public-host H]]\n"
          "       hollow-server --help\n"
@@ -69,9 +76,22 @@ std::string Usage() {
          "  --redis-prefix P the start of every key of this deployment (default \"hollow:\")\n"
          "  --lease-seconds S  how long this server's rooms stay listed after it stops\n"
          "                   (dies), 0.3..3600 (default 3)\n"
+         "  --game-version V only clients of this game version get in (default 1.0)\n"
+         "  --exit-when-empty S  stop by itself once no client has been connected for S\n"
+         "                   seconds (1..86400), counted from the start; not with --shards\n"
+         "                   (a game that starts its own service passes 30)\n"
+         "  --ready-fd FD    write \"ready\\n\" to the open file descriptor FD once listening,\n"
+         "                   then close it (it closes without a word when the start fails)\n"
          "\n"
          "limits, each as a flag with its default:\n" +
          hollow::net::LimitsHelp();
+}
+
+// Tells whoever waits on `fd` that the service listens.
+void SayReady(int fd) {
+  if (fd < 0) return;
+  (void)!write(fd, "ready\n", 6);
+  close(fd);
 }
 
 int Fail(const std::string& why) {
@@ -136,7 +156,7 @@ hollow::Log::Sink ShardSink(int shard, std::mutex& out) {
 /// signal; then each tells its players and stops.
 int RunShards(uint16_t port, int count, const std::string& publicHost,
               const hollow::net::ServiceConfig& config, hollow::net::RoomDirectory& directory,
-              hollow::Log& log) {
+              hollow::Log& log, int readyFd) {
   if (static_cast<int>(port) + count - 1 > 65535)
     return Fail("--shards " + std::to_string(count) + " from port " + std::to_string(port) +
                 " would pass port 65535");
@@ -166,6 +186,7 @@ int RunShards(uint16_t port, int count, const std::string& publicHost,
   log.Info(std::to_string(count) + " shards on UDP ports " + std::to_string(port) + ".." +
            std::to_string(port + count - 1) + ", game version " + config.gameVersion +
            ", at most " + std::to_string(config.limits.maxRooms) + " rooms each");
+  SayReady(readyFd);
   std::vector<std::thread> threads;
   for (int i = 0; i < count; ++i) {
     threads.emplace_back([&host = *hosts[i], &shardLog = *logs[i]] {
@@ -190,6 +211,8 @@ int main(int argc, char** argv) {
   uint16_t httpPort = 0;
   std::string configFile;
   RedisFlags redisFlags;
+  double exitWhenEmpty = 0;
+  int readyFd = -1;
   hollow::net::ServiceConfig config;
   // The limits' flags (and --limits FILE) first; the rest goes to the parser.
   std::vector<std::string> rest;
@@ -210,7 +233,10 @@ int main(int argc, char** argv) {
       .Int<int>("--shards", 1, kMaxShards, &shards, "a shard count from 1 to 64")
       .Text("--public-host", &publicHost, "a host name or address")
       .Text("--config", &configFile, "a remote configuration file")
-      .Int<uint16_t>("--http-port", 1, 65535, &httpPort, "a port number from 1 to 65535");
+      .Int<uint16_t>("--http-port", 1, 65535, &httpPort, "a port number from 1 to 65535")
+      .Text("--game-version", &config.gameVersion, "a game version")
+      .Number("--exit-when-empty", 1, 86400, &exitWhenEmpty, "a number of seconds from 1 to 86400")
+      .Int<int>("--ready-fd", 3, INT32_MAX, &readyFd, "a file descriptor number from 3");
   AddRedisFlags(args, redisFlags);
   switch (args.Parse(rest)) {
     case hollow::ArgParser::Outcome::Help:
@@ -226,6 +252,12 @@ int main(int argc, char** argv) {
     return Fail("--public-host goes with --shards or --redis");
   if (publicHost.empty() || publicHost.find_first_of(" \t") != std::string::npos)
     return Fail("--public-host needs a host name or address");
+  if (args.given("--exit-when-empty") && args.given("--shards"))
+    return Fail("--exit-when-empty goes without --shards");
+  if (args.given("--game-version") && config.gameVersion.empty())
+    return Fail("--game-version needs a version");
+  if (args.given("--ready-fd") && fcntl(readyFd, F_GETFD) < 0)
+    return Fail("--ready-fd " + std::to_string(readyFd) + " is not an open file descriptor");
   if (args.given("--config") != args.given("--http-port"))
     return Fail("--config FILE and --http-port P go together");
   std::string redisError;
@@ -282,10 +314,10 @@ int main(int argc, char** argv) {
   if (!transport) {
     if (redis) {
       std::unique_ptr<hollow::net::RedisDirectory> shared = OpenRedis(std::move(*redis));
-      return RunShards(port, shards, publicHost, config, *shared, log);
+      return RunShards(port, shards, publicHost, config, *shared, log, readyFd);
     }
     hollow::net::LocalDirectory directory;
-    return RunShards(port, shards, publicHost, config, directory, log);
+    return RunShards(port, shards, publicHost, config, directory, log, readyFd);
   }
 
   uint16_t bound = transport->port();
@@ -299,10 +331,23 @@ int main(int argc, char** argv) {
   }
   log.Info("listening on UDP port " + std::to_string(bound) + ", game version " +
            config.gameVersion + ", at most " + std::to_string(config.limits.maxRooms) + " rooms");
+  SayReady(readyFd);
+  using Clock = std::chrono::steady_clock;
+  const auto emptyLimit = std::chrono::duration<double>(exitWhenEmpty);
+  Clock::time_point lastPeer = Clock::now();
   while (!g_stop) {
     host.Pump(50);
     // The sink has printed them; the server keeps no history.
     log.Clear();
+    if (exitWhenEmpty <= 0) continue;
+    if (host.service().peerCount() > 0) {
+      lastPeer = Clock::now();
+    } else if (Clock::now() - lastPeer >= emptyLimit) {
+      std::ostringstream seconds;
+      seconds << exitWhenEmpty;
+      log.Info("no client for " + seconds.str() + " s; stopping");
+      break;
+    }
   }
   log.Info("shutting down");
   host.Shutdown();

@@ -19,13 +19,13 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: hollow [--scene SCENE] [--server HOST:PORT] [--fullscreen] [--size WxH] [--seconds S]\n"
-    "              [--input FILE] [--data-dir DIR]\n"
+    "              [--input FILE] [--max-fps N] [--data-dir DIR]\n"
     "       hollow --scene SCENE --seconds S --screenshot FILE.png [--size WxH] [--input FILE]\n"
     "              [--data-dir DIR]\n"
     "       hollow [--headless] --offline --map ID --mode 0..3 [--seconds S] [--input FILE]\n"
     "              [--screenshot FILE.png] [--size WxH] [--data-dir DIR]\n"
     "       hollow --headless --scene SCENE --seconds S [--server HOST:PORT] [--input FILE]\n"
-    "              [--data-dir DIR]\n"
+    "              [--max-fps N] [--data-dir DIR]\n"
     "       hollow --check-map MAP [--data-dir DIR]\n"
     "       hollow --check-ui SCENE [--data-dir DIR]\n"
     "       hollow --headless --bots N --map ID --mode 0..3 [--seconds S] [--server HOST:PORT]\n"
@@ -40,11 +40,13 @@ constexpr const char* kUsage =
     "                     in --mode 0..3\n"
     "  --seconds S        game seconds to run headless or before a screenshot; real seconds\n"
     "                     in a window (without it the window runs until it is closed)\n"
-    "  --server HOST:PORT the room service to play online on (a hollow-server, or another\n"
-    "                     player's game); without it a window hosts one on this machine's\n"
-    "                     port 47777 (\"ServerPort\") or joins the one already there, unless\n"
-    "                     the settings hold an address (\"ServerAddress\"); a headless run\n"
-    "                     with it keeps to the real clock\n"
+    "  --server HOST:PORT the room service to play online on (a hollow-server, such as\n"
+    "                     one another player's game started); without it the game joins\n"
+    "                     the one on this machine's port 47777 (\"ServerPort\"), first\n"
+    "                     starting hollow-server there when none listens (it outlives\n"
+    "                     the game and stops once nobody has been connected for 30 s),\n"
+    "                     unless the settings hold an address (\"ServerAddress\"); a\n"
+    "                     headless run keeps to the real clock while it is online\n"
     "  --input FILE       scripted input (headless or in a window); the local character's\n"
     "                     report is printed at the end; - reads the commands from standard\n"
     "                     input as they come (times count from each line's arrival) and\n"
@@ -68,6 +70,8 @@ constexpr const char* kUsage =
     "                     as the last line; with --server each bot is its own connection\n"
     "  --seed N           the bots' match draws its random numbers from N: the same N\n"
     "                     plays the same match again (without --server)\n"
+    "  --max-fps N        at most N frames a second (1 to 1000); headless, each frame is\n"
+    "                     then 1/N s of game time on the real clock\n"
     "  --screenshot FILE  renders in a hidden window and writes the last frame as PNG\n"
     "  --size WxH         window size in pixels (1280x720)\n"
     "  --fullscreen       fills the display\n"
@@ -160,6 +164,7 @@ int main(int argc, char** argv) {
       .Read("--size", "WIDTHxHEIGHT in pixels, e.g. 1280x720",
             [&](std::string_view text) { return ReadSize(text, run.window); })
       .Text("--screenshot", &run.screenshot, "a file name")
+      .Int<int>("--max-fps", 1, 1000, &run.maxFps, "a number of frames from 1 to 1000")
       .Read("--server", "HOST:PORT, e.g. 192.168.1.20:47777", [&](std::string_view text) {
         std::string error;
         run.server = hollow::ServerConnection::ParseAddress(
@@ -180,7 +185,7 @@ int main(int argc, char** argv) {
     if (!args.given(check)) continue;
     for (const char* other : {"--headless", "--scene", "--offline", "--map", "--mode", "--seconds",
                               "--input", "--fullscreen", "--size", "--screenshot", "--server",
-                              "--bots", "--seed", "--check-map", "--check-ui"})
+                              "--bots", "--seed", "--max-fps", "--check-map", "--check-ui"})
       if (other != std::string_view(check) && args.given(other))
         return Fail(std::string(check) + " runs alone; drop " + other);
     if (!dataDir.empty()) setenv("HOLLOW_DATA_DIR", dataDir.c_str(), 1);
@@ -194,6 +199,7 @@ int main(int argc, char** argv) {
     if (offline) return Fail("--bots plays a match of its own; drop --offline");
     if (!run.scene.empty()) return Fail("--bots loads its map's scene; drop --scene");
     if (!run.input.empty()) return Fail("--bots plays without scripted input; drop --input");
+    if (args.given("--max-fps")) return Fail("--bots plays as fast as it can; drop --max-fps");
     if (!args.given("--map")) return Fail("--bots needs --map ID");
     if (!args.given("--mode")) return Fail("--bots needs --mode 0..3");
     if (!dataDir.empty()) setenv("HOLLOW_DATA_DIR", dataDir.c_str(), 1);

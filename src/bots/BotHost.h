@@ -30,7 +30,7 @@ class BotHost : public WorldSystem {
   BotHost& operator=(const BotHost&) = delete;
 
   /// How the bots reach the room service; unset, they go where the player's
-  /// ServerConnection goes (in a window, the embedded service it hosts).
+  /// ServerConnection goes (without an address, the service on this machine).
   void SetTransportFactory(net::NetClient::TransportFactory factory) {
     factory_ = std::move(factory);
   }

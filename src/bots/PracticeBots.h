@@ -1,7 +1,7 @@
 #pragma once
 // Practice with bots for company, from the offline form. An offline room holds only
 // this player, so with bots chosen the practice room is a private room on the room
-// service instead (in a window, the embedded one this game hosts): the player opens
+// service instead (without an address, the one on this machine): the player opens
 // it, the bots join and get ready, and the match starts as the host's start does.
 
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 // The menu's connection settings: the room service's address, stored under
-// "ServerAddress" (see ServerConnection); empty plays on the embedded service. Its
+// "ServerAddress" (see ServerConnection); empty plays on this machine's service. Its
 // status line says where the connection goes, while it is being made, and why it
 // failed.
 

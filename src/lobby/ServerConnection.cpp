@@ -1,10 +1,20 @@
 #include "lobby/ServerConnection.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
 #include "platform/engine/ArgParser.h"
+#include "platform/engine/ChildProcess.h"
 #include "platform/net/EnetClientTransport.h"
 #include "platform/net/EnetServerTransport.h"
 #include "platform/net/NetClient.h"
-#include "platform/net/ServiceHost.h"
 #include "session/vocabulary.h"
 
 namespace hollow {
@@ -33,6 +43,9 @@ std::optional<ServerAddress> ServerConnection::ParseAddress(std::string_view tex
 }
 
 namespace {
+
+constexpr const char* kServiceLog = "room-service.log";
+
 int Rate(World& world, const char* key, int fallback) {
   int32_t rate = world.prefs().GetInt(key, fallback);
   if (rate >= 1 && rate <= 100) return rate;
@@ -40,6 +53,39 @@ int Rate(World& world, const char* key, int fallback) {
                       ", not 1..100; " + std::to_string(fallback) + " is used");
   return fallback;
 }
+
+// True when a service could listen on UDP `port` of every interface now.
+bool PortFree(uint16_t port) {
+  net::EnetServerOptions options;
+  options.port = port;
+  options.maxPeers = 1;
+  std::string error;
+  return net::EnetServerTransport::Listen(options, error) != nullptr;
+}
+
+// What the service started on `fd` says within `ms`: true for "ready", false when it
+// closed without a word, nothing when it said nothing yet.
+std::optional<bool> AwaitReady(int fd, int ms) {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
+  std::string said;
+  for (;;) {
+    int left = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count());
+    if (left <= 0) return std::nullopt;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, left) <= 0) continue;
+    char buf[16];
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n > 0) {
+      said.append(buf, static_cast<size_t>(n));
+      if (said.find("ready") != std::string::npos) return true;
+    } else if (n == 0 || errno != EINTR) {
+      return false;
+    }
+  }
+}
+
 }  // namespace
 
 std::string ServerConnection::Where(World& world) {
@@ -67,14 +113,7 @@ ServerConnection& ServerConnection::Install(World& world, std::optional<ServerAd
 }
 
 ServerConnection::ServerConnection(World& world, std::optional<ServerAddress> fixed)
-    : world_(world), fixed_(std::move(fixed)) {
-  serviceLog_.SetSink(
-      [&world](const LogEntry& e) { world.log().Write(e.level, "room service: " + e.text); });
-}
-
-ServerConnection::~ServerConnection() {
-  if (host_) host_->Shutdown();
-}
+    : world_(world), fixed_(std::move(fixed)) {}
 
 std::optional<ServerAddress> ServerConnection::Resolve() {
   if (fixed_) return fixed_;
@@ -90,28 +129,81 @@ std::optional<ServerAddress> ServerConnection::Resolve() {
     return std::nullopt;
   }
   ServerAddress local{"127.0.0.1", port};
-  if (host_) return local;
-  net::EnetServerOptions options;
-  options.port = port;
-  std::string error;
-  auto transport = net::EnetServerTransport::Listen(options, error);
-  if (!transport) {
-    // Taken: most likely another game on this machine hosts it already.
+  if (!PortFree(port)) {
+    // Taken: most likely another game on this machine started the service already.
     world_.log().Info("net: UDP port " + std::to_string(port) +
                       " is taken; joining the room service there");
     return local;
   }
-  net::ServiceConfig config;
-  config.gameVersion = net::NetClient::Of(world_).gameVersion;
-  host_ = std::make_unique<net::ServiceHost>(std::move(transport), config, &serviceLog_);
-  world_.log().Info("net: hosting the room service on UDP port " + std::to_string(port));
+  if (!StartService(port)) return std::nullopt;
   return local;
 }
 
-void ServerConnection::EarlyUpdate() {
-  if (!host_) return;
-  host_->Pump(0);
-  serviceLog_.Clear();  // printed through the game's log; nothing keeps it
+bool ServerConnection::StartService(uint16_t port) {
+  Log& log = world_.log();
+  const std::filesystem::path program = ChildProcess::ProgramDir() / "hollow-server";
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(program, ec)) {
+    log.Error("net: cannot start the room service: " + program.string() +
+              " is missing (hollow-server is built and installed beside the game)");
+    return false;
+  }
+  int32_t empty = world_.prefs().GetInt(kEmptySecondsKey, kDefaultEmptySeconds);
+  if (empty < 1 || empty > 86400) {
+    log.Warning(std::string("settings: \"") + kEmptySecondsKey + "\" is " + std::to_string(empty) +
+                ", not 1..86400; " + std::to_string(kDefaultEmptySeconds) + " is used");
+    empty = kDefaultEmptySeconds;
+  }
+  // Kept with the stored settings; a game without a settings file keeps no log.
+  std::filesystem::path output;
+  if (world_.prefs().persistent()) output = world_.prefs().path().parent_path() / kServiceLog;
+  int ready[2];
+  if (pipe2(ready, O_CLOEXEC) != 0) {
+    log.Error("net: cannot start the room service: no pipe to hear it start");
+    return false;
+  }
+  std::vector<std::string> args{program.string(),
+                                "--port",
+                                std::to_string(port),
+                                "--exit-when-empty",
+                                std::to_string(empty),
+                                "--game-version",
+                                net::NetClient::Of(world_).gameVersion,
+                                "--ready-fd",
+                                std::to_string(ready[1])};
+  std::string error;
+  int pid = ChildProcess::StartDetached(args, output, ready[1], error);
+  close(ready[1]);
+  if (pid == 0) {
+    close(ready[0]);
+    log.Error("net: cannot start the room service: " + error);
+    return false;
+  }
+  std::optional<bool> up = AwaitReady(ready[0], kStartWaitMs);
+  close(ready[0]);
+  std::string where = output.empty() ? "" : "; its log: " + output.string();
+  if (!up) {
+    // Slow, not failed: the connection retries until the transport gives up.
+    servicePid_ = pid;
+    log.Warning("net: the room service (process " + std::to_string(pid) +
+                ") is slow to start on UDP port " + std::to_string(port) + "; connecting" + where);
+    return true;
+  }
+  if (*up) {
+    servicePid_ = pid;
+    log.Info("net: started the room service (process " + std::to_string(pid) + ") on UDP port " +
+             std::to_string(port) + where);
+    return true;
+  }
+  if (!PortFree(port)) {
+    // Another game's service bound the port first.
+    log.Info("net: UDP port " + std::to_string(port) +
+             " was taken meanwhile; joining the room service there");
+    return true;
+  }
+  log.Error("net: the room service did not start on UDP port " + std::to_string(port) +
+            (output.empty() ? std::string() : " (see " + output.string() + ")"));
+  return false;
 }
 
 }  // namespace hollow

@@ -2,23 +2,26 @@
 // How a player reaches a room service. The connection settings live in the stored
 // settings:
 //
-//   "ServerAddress"      string  ""     HOST or HOST:PORT of a room service; empty: the
-//                                       embedded one on this machine
-//   "ServerPort"         int     47777  the embedded service's UDP port, and the port of
-//                                       an address given without one
-//   "GameVersion"        string  "1.0"  clients of another version do not meet
-//   "SendRate"           int     20     sends per second, 1..100
-//   "SerializationRate"  int     15     serializations per second, 1..100
+//   "ServerAddress"        string  ""     HOST or HOST:PORT of a room service; empty: the
+//                                         one on this machine
+//   "ServerPort"           int     47777  the UDP port of the service on this machine,
+//                                         and the port of an address given without one
+//   "ServiceEmptySeconds"  int     30     how long a service this game starts stays up
+//                                         with nobody connected, 1..86400
+//   "GameVersion"          string  "1.0"  clients of another version do not meet
+//   "SendRate"             int     20     sends per second, 1..100
+//   "SerializationRate"    int     15     serializations per second, 1..100
 //
-// With no address, connecting hosts the room service (the same library as
-// hollow-server) on UDP on every interface of this machine, so a friend on the same
-// network joins with `hollow --server HOST:PORT`; when that port is taken, a service
-// is already listening there and the client joins it instead, so two games started
-// on one machine meet in one lobby. An address given to the program (--server)
-// overrides the stored one for that run.
+// With no address, the game connects to the service on this machine's port. When nothing
+// listens there yet, it first starts hollow-server (found beside the game) on that port
+// of every interface, as a process of its own: the service lives on when this game ends,
+// for as long as anyone is connected, and goes away by itself once nobody has been for
+// "ServiceEmptySeconds"; its log is room-service.log in the data folder. A second game on
+// the machine finds the port taken and joins that service, so two games meet in one
+// lobby, and a friend on the same network joins with `hollow --server HOST:PORT`. An
+// address given to the program (--server) overrides the stored one for that run.
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,7 +31,6 @@
 namespace hollow {
 namespace net {
 class NetClient;
-class ServiceHost;
 }  // namespace net
 
 /// A room service's address.
@@ -43,10 +45,14 @@ class ServerConnection : public WorldSystem {
   static constexpr SystemPhase kPhase = SystemPhase::Network;
   static constexpr const char* kAddressKey = "ServerAddress";
   static constexpr const char* kPortKey = "ServerPort";
+  static constexpr const char* kEmptySecondsKey = "ServiceEmptySeconds";
   static constexpr const char* kVersionKey = "GameVersion";
   static constexpr const char* kSendRateKey = "SendRate";
   static constexpr const char* kSerializationRateKey = "SerializationRate";
   static constexpr uint16_t kDefaultPort = 47777;
+  static constexpr int32_t kDefaultEmptySeconds = 30;
+  /// The longest a connection waits for a service it started to listen.
+  static constexpr int kStartWaitMs = 500;
 
   /// "HOST" or "HOST:PORT" (port 1..65535); nothing, with `error` saying why, otherwise.
   static std::optional<ServerAddress> ParseAddress(std::string_view text, uint16_t defaultPort,
@@ -60,25 +66,25 @@ class ServerConnection : public WorldSystem {
   static void ApplySettings(World& world, net::NetClient& client);
 
   /// Lets `world`'s client connect: to `fixed` when given, else to the stored address,
-  /// else to the embedded service, which starts on the first connection.
+  /// else to the service on this machine, started on the first connection if need be.
   static ServerConnection& Install(World& world, std::optional<ServerAddress> fixed);
 
   ServerConnection(World& world, std::optional<ServerAddress> fixed);
-  ~ServerConnection() override;
 
-  /// Where the next connection goes; starts the embedded service when that is where.
+  /// Where the next connection goes; starts the service on this machine when that is
+  /// where and nothing listens on its port. Nothing (logged) when it cannot be reached.
   std::optional<ServerAddress> Resolve();
-  /// True while this game hosts the embedded service.
-  bool hosting() const { return host_ != nullptr; }
-
-  /// Serves the embedded service's traffic.
-  void EarlyUpdate() override;
+  /// The process id of the last service this game started; 0 when it started none.
+  int servicePid() const { return servicePid_; }
 
  private:
+  /// Starts hollow-server on `port` and waits (briefly) for it to listen. False
+  /// (logged) when it cannot start and nothing else took the port meanwhile.
+  bool StartService(uint16_t port);
+
   World& world_;
   std::optional<ServerAddress> fixed_;
-  std::unique_ptr<net::ServiceHost> host_;
-  Log serviceLog_;
+  int servicePid_ = 0;
 };
 
 }  // namespace hollow

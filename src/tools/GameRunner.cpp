@@ -129,9 +129,15 @@ bool GameRunner::Start(const GameRunOptions& options, std::string& error) {
   return LoadScene(options.scene.empty() ? "Menu" : options.scene, error);
 }
 
+bool GameRunner::Online() const {
+  const auto& client = net::NetClient::Of(world_);
+  return !client.offlineMode() && client.state() != net::ConnectionState::Disconnected;
+}
+
 void GameRunner::RunFixed(double seconds, Window* window) {
   world_.Step(0);  // activates what was loaded
   const double realLimit = world_.time().realtimeSinceStartup + seconds + 600;
+  const float frame = maxFps_ > 0 ? 1.0f / static_cast<float>(maxFps_) : kFrame;
   // Game seconds; a paused game (time scale 0) holds its clock, and its frames count.
   double ran = 0;
   using Clock = std::chrono::steady_clock;
@@ -139,18 +145,18 @@ void GameRunner::RunFixed(double seconds, Window* window) {
   while (ran + 1e-9 < seconds && world_.time().realtimeSinceStartup < realLimit) {
     if (window && window->closeRequested()) break;
     if (StandardInputDone()) break;
-    if (paced_) {
+    if (paced_ || maxFps_ > 0 || Online()) {
       // At most one frame per frame of real time; a slow frame (a scene loading) is not
       // made up for by a burst, which would run the game ahead of the other players.
       due = std::max(
-          due + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrame)),
+          due + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frame)),
           Clock::now());
       std::this_thread::sleep_until(due);
     }
     if (window) window->PumpEvents(world_.input());
     const double before = world_.time().time;
-    world_.Step(kFrame);
-    ran += world_.time().timeScale > 0 ? world_.time().time - before : kFrame;
+    world_.Step(frame);
+    ran += world_.time().timeScale > 0 ? world_.time().time - before : frame;
   }
 }
 
@@ -191,8 +197,12 @@ void GameRunner::RunRealtime(Window& window, std::optional<double> seconds) {
   world_.Step(0);
   using Clock = std::chrono::steady_clock;
   Clock::time_point last = Clock::now();
+  const auto least = maxFps_ > 0 ? std::chrono::duration_cast<Clock::duration>(
+                                       std::chrono::duration<double>(1.0 / maxFps_))
+                                 : Clock::duration::zero();
   while (!window.closeRequested() && !LoadLevel::quitRequested(world_)) {
     if (StandardInputDone()) break;
+    std::this_thread::sleep_until(last + least);
     window.PumpEvents(world_.input());
     Clock::time_point now = Clock::now();
     world_.Step(std::chrono::duration<float>(now - last).count());
@@ -206,10 +216,10 @@ int GameRunner::RunHeadless(const GameRunOptions& options, std::string& error) {
   if (!script) return kBadStart;
   World world(GameWorld());
   GameRunner runner(world, false);
-  if (options.server) {
-    ServerConnection::Install(world, options.server);
-    runner.SetPaced(true);
-  }
+  runner.SetMaxFps(options.maxFps);
+  // An offline practice game plays without a room service.
+  if (!options.offlineMap) ServerConnection::Install(world, options.server);
+  runner.SetPaced(options.server.has_value());
   if (!runner.Start(options, error)) return kBadStart;
   if (!options.input.empty()) ScriptedInput::Attach(world, std::move(*script));
   if (options.input == "-") runner.ReadStandardInput();
@@ -230,6 +240,7 @@ int GameRunner::RunWindowed(const GameRunOptions& options, std::string& error) {
 
   World world(GameWorld());
   GameRunner runner(world, options.screenshot.empty());
+  runner.SetMaxFps(options.maxFps);
   // An offline practice game plays without a room service.
   if (options.screenshot.empty() && !options.offlineMap)
     ServerConnection::Install(world, options.server);

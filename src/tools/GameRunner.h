@@ -31,9 +31,12 @@ struct GameRunOptions {
   /// the commands from standard input as they come, their times counting from their
   /// arrival; the run then also ends once standard input is closed and all has run.
   std::string input;
-  /// The room service to connect to. Without one a window hosts (or joins) the embedded
-  /// service of ServerConnection, and a headless run has no online service.
+  /// The room service to connect to. Without one the game goes where ServerConnection
+  /// says (the service on this machine, started if need be).
   std::optional<ServerAddress> server;
+  /// At most this many frames a second; 0: no limit. Fixed frames are then 1/maxFps s
+  /// long and keep to the real clock.
+  int maxFps = 0;
   WindowOptions window;
   std::string screenshot;  ///< a PNG of the last frame, after `seconds` in a hidden window
 };
@@ -76,6 +79,9 @@ class GameRunner {
   /// Keeps fixed frames from running ahead of the real clock: online, the service and
   /// the other players live in real time.
   void SetPaced(bool paced) { paced_ = paced; }
+  /// Holds the frames to at most `fps` a second (0: no limit); fixed frames become
+  /// 1/fps s long and keep to the real clock.
+  void SetMaxFps(int fps) { maxFps_ = fps; }
   /// Feeds the commands that arrive on standard input into the World's scripted input.
   void ReadStandardInput();
   /// Frames of real time until `window` is asked to close or, when given, `seconds` of
@@ -92,8 +98,12 @@ class GameRunner {
   /// every command has run. False without them.
   bool StandardInputDone();
 
+  /// True while the game plays on a room service, which lives in real time.
+  bool Online() const;
+
   World& world_;
   bool paced_ = false;
+  int maxFps_ = 0;
   bool stdin_ = false;      // commands come from standard input
   bool stdinOpen_ = false;  // and it is not closed yet
   std::string stdinLine_;   // the start of a line still being typed

@@ -1,7 +1,9 @@
-// Without a transport of its own a bot goes where the player's connection goes: in a
-// window, the embedded room service the player's game hosts, over UDP like any player.
+// Without a transport of its own a bot goes where the player's connection goes: the
+// room service the player's game started on this machine, over UDP like any player.
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <chrono>
 #include <functional>
@@ -26,9 +28,10 @@ bool Until(World& world, const std::function<bool()>& done) {
   return done();
 }
 
-TEST(BotHostTest, ABotJoinsTheRoomOnTheServiceThePlayersGameHosts) {
+TEST(BotHostTest, ABotJoinsTheRoomOnTheServiceThePlayersGameStarted) {
   World world;
   world.prefs().SetInt(ServerConnection::kPortKey, FreeUdpPort());
+  world.prefs().SetInt(ServerConnection::kEmptySecondsKey, 5);
   auto& connection = ServerConnection::Install(world, std::nullopt);
   net::NetClient& client = net::NetClient::Of(world);
   client.SetNickname("Ayla");
@@ -38,7 +41,14 @@ TEST(BotHostTest, ABotJoinsTheRoomOnTheServiceThePlayersGameHosts) {
   EXPECT_EQ(error, "bots join only the room you are in");
 
   ASSERT_TRUE(client.ConnectUsingSettings());
-  EXPECT_TRUE(connection.hosting());
+  // None outlives the test.
+  struct Stops {
+    int pid;
+    ~Stops() {
+      if (pid) kill(pid, SIGTERM);
+    }
+  } stops{connection.servicePid()};
+  EXPECT_NE(stops.pid, 0);
   ASSERT_TRUE(Until(world, [&] { return client.isConnected(); }));
   net::RoomOptions options;
   options.maxPlayers = 2;

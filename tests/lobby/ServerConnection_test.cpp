@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
+#include <functional>
+#include <initializer_list>
+#include <memory>
 #include <thread>
 
 #include "lobby/ConnectionSettings.h"
 #include "lobby/PlayerNameInput.h"
+#include "platform/engine/ChildProcess.h"
 #include "platform/net/FreePorts.h"
 #include "platform/net/NetClient.h"
 #include "platform/ui/Button.h"
@@ -64,43 +70,57 @@ TEST(ServerConnectionTest, VersionAndRatesComeFromTheSettingsAndBadRatesFallBack
   EXPECT_TRUE(world.log().Contains("\"SerializationRate\" is 0"));
 }
 
-// Two games on one machine with no address: the first hosts, the second finds the
-// port taken and joins it, and both reach one lobby.
-TEST(ServerConnectionTest, TheSecondGameJoinsTheServiceTheFirstHosts) {
-  const int port = test::FreeUdpPort();
-  World first, second;
-  std::vector<ServerConnection*> connections;
-  for (World* w : {&first, &second}) {
-    w->prefs().SetInt(ServerConnection::kPortKey, port);
-    connections.push_back(&ServerConnection::Install(*w, std::nullopt));
-    net::NetClient::Of(*w).SetNickname(w == &first ? "Ayla" : "Bora");
+// Stops a service a test's game started, so none outlives the test.
+struct StopsService {
+  int pid = 0;
+  ~StopsService() {
+    if (pid) kill(pid, SIGTERM);
   }
-  ASSERT_TRUE(net::NetClient::Of(first).ConnectUsingSettings());
-  ASSERT_TRUE(net::NetClient::Of(second).ConnectUsingSettings());
-  EXPECT_TRUE(connections[0]->hosting());
-  EXPECT_FALSE(connections[1]->hosting());
-  EXPECT_TRUE(second.log().Contains("is taken; joining the room service there"));
-  auto both = [&] {
-    return net::NetClient::Of(first).isConnected() && net::NetClient::Of(second).isConnected();
-  };
-  for (int i = 0; i < 300 && !both(); ++i) {
-    first.Step(0.01f);
-    second.Step(0.01f);
+};
+
+// Frames of the games in real time until `done`, at most about three seconds.
+bool Until(std::initializer_list<World*> games, const std::function<bool()>& done) {
+  for (int i = 0; i < 300 && !done(); ++i) {
+    for (World* w : games) w->Step(0.01f);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ASSERT_TRUE(both());
-  ASSERT_TRUE(net::NetClient::Of(first).CreateRoom("crypt", {}));
-  for (int i = 0; i < 300 && !net::NetClient::Of(first).inRoom(); ++i) {
-    first.Step(0.01f);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  return done();
+}
+
+// Two games on one machine with no address: the first starts the service, the second
+// finds the port taken and joins it, both reach one room, and the room lives on when
+// the game that started the service ends.
+TEST(ServerConnectionTest, TheSecondGameJoinsTheServiceTheFirstStartedAndItOutlivesThatGame) {
+  const int port = test::FreeUdpPort();
+  auto first = std::make_unique<World>();
+  World second;
+  std::vector<ServerConnection*> connections;
+  for (World* w : {first.get(), &second}) {
+    w->prefs().SetInt(ServerConnection::kPortKey, port);
+    w->prefs().SetInt(ServerConnection::kEmptySecondsKey, 5);
+    connections.push_back(&ServerConnection::Install(*w, std::nullopt));
+    net::NetClient::Of(*w).SetNickname(w == &second ? "Bora" : "Ayla");
   }
-  ASSERT_TRUE(net::NetClient::Of(second).JoinRoom("crypt"));
-  for (int i = 0; i < 300 && net::NetClient::Of(first).players().size() < 2; ++i) {
-    first.Step(0.01f);
-    second.Step(0.01f);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  EXPECT_EQ(net::NetClient::Of(first).players().size(), 2u);
+  net::NetClient& a = net::NetClient::Of(*first);
+  net::NetClient& b = net::NetClient::Of(second);
+  ASSERT_TRUE(a.ConnectUsingSettings());
+  StopsService stops{connections[0]->servicePid()};
+  ASSERT_TRUE(b.ConnectUsingSettings());
+  EXPECT_NE(stops.pid, 0);
+  EXPECT_TRUE(ChildProcess::Running(stops.pid));
+  EXPECT_TRUE(first->log().Contains("net: started the room service (process "));
+  EXPECT_EQ(connections[1]->servicePid(), 0);
+  EXPECT_TRUE(second.log().Contains("is taken; joining the room service there"));
+  ASSERT_TRUE(Until({first.get(), &second}, [&] { return a.isConnected() && b.isConnected(); }));
+  ASSERT_TRUE(a.CreateRoom("crypt", {}));
+  ASSERT_TRUE(Until({first.get(), &second}, [&] { return a.inRoom(); }));
+  ASSERT_TRUE(b.JoinRoom("crypt"));
+  ASSERT_TRUE(Until({first.get(), &second}, [&] { return a.players().size() == 2; }));
+
+  first.reset();
+  ASSERT_TRUE(Until({&second}, [&] { return b.players().size() == 1; }));
+  EXPECT_TRUE(b.inRoom());
+  EXPECT_TRUE(ChildProcess::Running(stops.pid));
 }
 
 TEST(ServerConnectionTest, AStoredAddressIsUsedAndABadOneIsReported) {
@@ -110,7 +130,7 @@ TEST(ServerConnectionTest, AStoredAddressIsUsedAndABadOneIsReported) {
   auto to = connection.Resolve();
   ASSERT_TRUE(to);
   EXPECT_EQ(to->text(), "10.0.0.7:5000");
-  EXPECT_FALSE(connection.hosting());
+  EXPECT_EQ(connection.servicePid(), 0);
   world.prefs().SetString(ServerConnection::kAddressKey, "10.0.0.7:99999");
   EXPECT_FALSE(connection.Resolve());
   EXPECT_TRUE(world.log().Contains("\"ServerAddress\""));
