@@ -192,6 +192,32 @@ double MedianPingMs(int port, int count) {
   return pings[pings.size() / 2];
 }
 
+// --max-fps N: frames of 1/N s, on the real clock.
+TEST(ServiceProcessTest, TheGameCanBeHeldToAFrameRate) {
+  const TempDir data;
+  const std::string hollow = kBuild + "/hollow --data-dir " + data.path;
+  Clock::time_point start = Clock::now();
+  ShellRun run = RunShell(hollow + " --headless --scene Menu --seconds 2 --max-fps 5");
+  const double took = std::chrono::duration<double>(Clock::now() - start).count();
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_GE(took, 2.0);
+  EXPECT_LT(took, 6.0);
+  struct Case {
+    const char* args;
+    const char* reason;
+  } cases[] = {
+      {" --headless --scene Menu --max-fps 0", "--max-fps needs a number of frames from 1 to 1000"},
+      {" --headless --scene Menu --max-fps many", "--max-fps needs a number of frames"},
+      {" --headless --bots 1 --map 0 --mode 3 --max-fps 5", "drop --max-fps"},
+      {" --check-map House --max-fps 5", "--check-map runs alone; drop --max-fps"},
+  };
+  for (const Case& c : cases) {
+    ShellRun bad = RunShell(hollow + c.args);
+    EXPECT_EQ(bad.status, 2) << c.args;
+    EXPECT_NE(bad.output.find(c.reason), std::string::npos) << c.args << "\n" << bad.output;
+  }
+}
+
 TEST(ServiceProcessTest, AGameHeldAtFiveFramesASecondDoesNotSlowTheServiceItStarted) {
   const int dedicatedPort = FreeUdpPort();
   Program server("server", {kBuild + "/hollow-server", "--port", std::to_string(dedicatedPort)});
