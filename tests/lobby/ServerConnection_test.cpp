@@ -5,8 +5,10 @@
 #include <signal.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -121,6 +123,31 @@ TEST(ServerConnectionTest, TheSecondGameJoinsTheServiceTheFirstStartedAndItOutli
   ASSERT_TRUE(Until({&second}, [&] { return b.players().size() == 1; }));
   EXPECT_TRUE(b.inRoom());
   EXPECT_TRUE(ChildProcess::Running(stops.pid));
+}
+
+// The service goes away after the stored empty time, the default for a bad one.
+TEST(ServerConnectionTest, TheServiceStartsWithTheStoredEmptyTime) {
+  struct Case {
+    int stored;
+    const char* passed;
+    bool warned;
+  } cases[] = {{5, "5", false}, {0, "30", true}, {86401, "30", true}};
+  for (const Case& c : cases) {
+    World world;
+    world.prefs().SetInt(ServerConnection::kPortKey, test::FreeUdpPort());
+    world.prefs().SetInt(ServerConnection::kEmptySecondsKey, c.stored);
+    auto& connection = ServerConnection::Install(world, std::nullopt);
+    ASSERT_TRUE(connection.Resolve());
+    StopsService stops{connection.servicePid()};
+    ASSERT_NE(stops.pid, 0);
+    std::ifstream file("/proc/" + std::to_string(stops.pid) + "/cmdline");
+    std::string args((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(args.find(std::string("--exit-when-empty") + '\0' + c.passed + '\0'),
+              std::string::npos)
+        << c.stored;
+    EXPECT_EQ(world.log().Contains("\"ServiceEmptySeconds\" is " + std::to_string(c.stored)),
+              c.warned);
+  }
 }
 
 TEST(ServerConnectionTest, AStoredAddressIsUsedAndABadOneIsReported) {
