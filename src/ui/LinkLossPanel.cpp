@@ -163,6 +163,7 @@ void LinkLossPanel::Retry() {
 }
 
 void LinkLossPanel::Menu() {
+  log().Info("link: back to the menu, offline");
   Close();
   room_.clear();
   net::NetClient& c = client();
