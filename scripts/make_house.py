@@ -1781,7 +1781,7 @@ def touch_only(hud):
 
 def link_loss_panel():
     """Over everything: the link to the room service went; reconnecting, then Retry and Menu."""
-    backdrop = image([0.02, 0.02, 0.03, 0.94])
+    backdrop = image([0.02, 0.02, 0.03, 0.97])
     backdrop["fields"]["modal"] = True
     window = full("Window", id=IDS.name("linkLossWindow"), active=False, components=[backdrop], children=[
         ui("Title", [0.5, 0.5], position=(0, 170), size=(1500, 110),

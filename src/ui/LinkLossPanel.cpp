@@ -147,7 +147,7 @@ void LinkLossPanel::Offer() {
   Show(true, true);
   SetStatus(room_.empty() ? "Retry to connect again, or go back to the menu"
                           : "Retry to rejoin " + room_ + ", or go back to the menu");
-  log().Info("link: reconnecting gave up; offering Retry and Menu");
+  log().Info("link: offering Retry and Menu");
 }
 
 void LinkLossPanel::Close() {
