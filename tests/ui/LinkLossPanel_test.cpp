@@ -3,76 +3,21 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "lobby/LobbyFixture.h"
+#include "sim/CuttableLinks.h"
 #include "ui/LinkLossPanel.h"
 
 namespace hollow {
 namespace {
 
-using net::ClientTransport;
 using net::DisconnectCause;
-using net::TransportEvent;
-
-/// A client end over the hub that the test can cut, as a dead network would: the client
-/// hears its link end, the service sees the peer go. While `down`, an attempt to connect
-/// ends as one to a server that never answers.
-struct Links {
-  net::MemoryHub* hub = nullptr;
-  bool down = false;
-  class Link;
-  Link* live = nullptr;
-};
-
-class Links::Link final : public ClientTransport {
- public:
-  explicit Link(Links& links) : links_(links), inner_(links.hub->NewClient()) {}
-  ~Link() override {
-    if (links_.live == this) links_.live = nullptr;
-  }
-  void Cut() {
-    inner_->Close();
-    cut_ = true;
-  }
-  bool Open() override {
-    cut_ = links_.down;
-    if (!cut_) links_.live = this;
-    return cut_ || inner_->Open();
-  }
-  void Close() override {
-    if (!cut_) inner_->Close();
-  }
-  void Poll(int timeoutMs, std::vector<TransportEvent>& out) override {
-    if (cut_) {
-      if (!reported_) out.push_back(TransportEvent{TransportEvent::Type::Disconnected, 0, {}, {}});
-      reported_ = true;
-      return;
-    }
-    inner_->Poll(timeoutMs, out);
-  }
-  void Send(net::Channel channel, std::span<const uint8_t> bytes) override {
-    if (!cut_) inner_->Send(channel, bytes);
-  }
-  void Flush() override {
-    if (!cut_) inner_->Flush();
-  }
-  double NowSeconds() const override { return inner_->NowSeconds(); }
-
- private:
-  Links& links_;
-  std::unique_ptr<ClientTransport> inner_;
-  bool cut_ = false;
-  bool reported_ = false;
-};
 
 class LinkLossPanelTest : public ::testing::Test {
  protected:
   static constexpr const char* kWindow = "Canvas/LinkLoss/Window";
 
   void SetUp() override {
-    links.hub = &lobby.net.hub();
-    lobby.client(0).SetTransportFactory([this] { return std::make_unique<Links::Link>(links); });
+    lobby.client(0).SetTransportFactory([this] { return links.New(); });
     ASSERT_TRUE(lobby.Connect(0, "Ayla"));
     ASSERT_TRUE(lobby.Create(0, "crypt"));
     // Somebody stays in, so the room outlives the loss.
@@ -86,10 +31,7 @@ class LinkLossPanelTest : public ::testing::Test {
   std::string TextAt(const std::string& path) {
     return lobby.At(0, path)->GetComponent<Text>()->text;
   }
-  void CutTheLink() {
-    ASSERT_NE(links.live, nullptr);
-    links.live->Cut();
-  }
+  void CutTheLink() { ASSERT_TRUE(links.Cut()); }
   bool InCryptAgain() {
     return lobby.Until([&] {
       const net::RoomInfo* r = lobby.client(0).room();
@@ -98,7 +40,7 @@ class LinkLossPanelTest : public ::testing::Test {
   }
 
   test::Lobby lobby{2};
-  Links links;
+  sim::CuttableLinks links{lobby.net.hub()};
 };
 
 TEST_F(LinkLossPanelTest, ALostLinkIsToldThenReconnectsByItselfIntoTheSameRoom) {
