@@ -1779,6 +1779,30 @@ def touch_only(hud):
     return {"type": "TouchControls", "fields": {"controls": refs}}
 
 
+def link_loss_panel():
+    """Over everything: the link to the room service went; reconnecting, then Retry and Menu."""
+    backdrop = image([0.02, 0.02, 0.03, 0.97])
+    backdrop["fields"]["modal"] = True
+    window = full("Window", id=IDS.name("linkLossWindow"), active=False, components=[backdrop], children=[
+        ui("Title", [0.5, 0.5], position=(0, 170), size=(1500, 110),
+           components=[text("Connection to the room service lost", 60)]),
+        ui("Cause", [0.5, 0.5], position=(0, 60), size=(1500, 70), id=IDS.name("linkLossCause"),
+           components=[text("", 38, (0.9, 0.45, 0.38))]),
+        ui("Status", [0.5, 0.5], position=(0, -30), size=(1500, 60), id=IDS.name("linkLossStatus"),
+           components=[text("", 32, (0.6, 0.58, 0.54))]),
+        button("RetryButton", [0.5, 0.5], (-230, -170), (400, 110), "RETRY", id=IDS.name("linkLossRetry"),
+               on_click=[call("linkLoss", "LinkLossPanel", "Retry")]),
+        button("MenuButton", [0.5, 0.5], (230, -170), (400, 110), "MENU", id=IDS.name("linkLossMenu"),
+               on_click=[call("linkLoss", "LinkLossPanel", "Menu")]),
+    ])
+    return full("LinkLoss", id=IDS.name("linkLoss"), children=[window], components=[
+        {"type": "LinkLossPanel", "fields": {"window": ref("linkLossWindow"),
+                                             "causeText": ref("linkLossCause", "Text"),
+                                             "statusText": ref("linkLossStatus", "Text"),
+                                             "retryButton": ref("linkLossRetry"),
+                                             "menuButton": ref("linkLossMenu")}}])
+
+
 def canvas():
     hud = full("PlayablePanel", id=IDS.name("playablePanel"), active=False, children=[
         # Look by dragging on the right half; controls drawn later sit on top of it.
@@ -1918,6 +1942,7 @@ def canvas():
                           components=[text("LOADING...", 40)])]),
         end_screen("LoseUI", "loseUI", "YOU DID NOT MAKE IT", [0.12, 0.0, 0.0, 0.85], "loseCountdown"),
         end_screen("WinUI", "winUI", "YOU ESCAPED", [0.02, 0.05, 0.03, 0.85], "winCountdown"),
+        link_loss_panel(),
     ]
     hub = {"type": "UIevent", "fields": {"chatMenu": ref("chatPanel"), "tabMenu": ref("tabMenu"),
                                           "SpectatorMod": [ref("spectatorPanel")],

@@ -8,6 +8,7 @@
 #include "platform/net/NetClient.h"
 #include "platform/net/TransformView.h"
 #include "player/PlayerController.h"
+#include "ui/LinkLossPanel.h"
 #include "ui/UIevent.h"
 
 namespace hollow {
@@ -566,8 +567,9 @@ void PlayerManager::OnMasterClientSwitched(int32_t newMaster) {
 }
 
 void PlayerManager::OnDisconnected(net::DisconnectCause cause) {
-  (void)cause;
   if (quitting) return;
+  // The link-loss panel stops the match here, reconnects or offers the way back.
+  if (LinkLossPanel::Handles(*world(), cause)) return;
   quitting = true;
   LoadMainMenu();
 }

@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ namespace {
 
 using hollow::test::Program;
 using hollow::test::TempDir;
+using Clock = std::chrono::steady_clock;
 
 TEST(OnlineProofTest, TwoGamesMeetOnTheRoomServiceAndPlayTogether) {
   const std::string build = HOLLOW_BUILD_DIR;
@@ -110,9 +112,49 @@ TEST(OnlineProofTest, TwoGamesMeetOnTheRoomServiceAndPlayTogether) {
   a.CloseInput();
 }
 
-}  // namespace
+TEST(OnlineProofTest, AKilledServerIsToldOnScreenWithinFiveSecondsThenMenuAndPlayOnlineSayWhere) {
+  const std::string build = HOLLOW_BUILD_DIR;
+  const std::string port = std::to_string(hollow::test::FreeUdpPort());
+  const TempDir data;
+  Program server("server", {build + "/hollow-server", "--port", port});
+  ASSERT_FALSE(server.WaitFor("listening on UDP port " + port).empty()) << server.All();
+  Program a("A", {build + "/hollow", "--headless", "--server", "127.0.0.1:" + port, "--scene",
+                  "Menu", "--input", "-", "--seconds", "60", "--data-dir", data.path});
+  a.Send("0 type Canvas/MainMenu/NameField Ayla\n0 click Canvas/MainMenu/PlayOnlineButton");
+  ASSERT_FALSE(a.WaitFor("Joined Lobby").empty()) << a.All();
+  a.Send(
+      "0 click Canvas/RoomBrowser/CreateButton\n"
+      "0.1 type Canvas/CreatePanel/RoomNameField crypt\n"
+      "0.2 click Canvas/CreatePanel/MapPicker/Scroll/Content/MapButton\n"
+      "0.3 click Canvas/CreatePanel/CreateButton");
+  ASSERT_FALSE(a.WaitFor("odadayız").empty()) << a.All();
 
-namespace {
+  std::printf("The server is killed; the panel says so within 5 s\n");
+  server.Kill(SIGKILL);
+  const Clock::time_point killed = Clock::now();
+  const std::string lost = a.WaitFor("link lost: Connection to the room service lost", 5);
+  const double seconds = std::chrono::duration<double>(Clock::now() - killed).count();
+  ASSERT_FALSE(lost.empty()) << a.All();
+  EXPECT_LT(seconds, 5.0);
+  EXPECT_NE(lost.find("Timed out"), std::string::npos) << lost;
+  const std::string window = "Canvas/LinkLoss/Window/";
+  ASSERT_FALSE(a.Ask(window + "Title Text.text", "Connection to the room service lost").empty())
+      << a.All();
+
+  std::printf("Reconnecting gives up on a dead server and offers Retry and Menu\n");
+  ASSERT_FALSE(a.WaitFor("offering Retry and Menu", 15).empty()) << a.All();
+  ASSERT_FALSE(a.Ask(window + "Status Text.text", "Retry to rejoin crypt").empty()) << a.All();
+  a.Send("0 click " + window + "MenuButton");
+  ASSERT_FALSE(a.WaitFor("link: back to the menu").empty()) << a.All();
+
+  std::printf("Play Online names the --server address and why it failed\n");
+  a.Send("1 click Canvas/MainMenu/PlayOnlineButton");
+  ASSERT_FALSE(a.Ask("Canvas/ConnectPanel/Status Text.text",
+                     "Could not reach the server at 127.0.0.1:" + port)
+                   .empty())
+      << a.All();
+  a.CloseInput();
+}
 
 TEST(OnlineArgsTest, ABadServerAddressExitsTwoWithOneReason) {
   struct Case {

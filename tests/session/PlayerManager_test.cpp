@@ -4,6 +4,8 @@
 #include "platform/net/TransformView.h"
 #include "player/PlayerController.h"
 #include "session/MatchFixture.h"
+#include "sim/CuttableLinks.h"
+#include "ui/LinkLossPanel.h"
 #include "ui/UIevent.h"
 
 namespace hollow::test {
@@ -525,6 +527,52 @@ TEST(DisconnectTest, ALostConnectionTakesTheClientToTheMenuOnce) {
   m.client(1).Disconnect();
   ASSERT_TRUE(m.net().StepUntil([&] { return m.world(1).scenes().activeSceneIndex() == 1; }));
   EXPECT_EQ(m.world(0).scenes().activeSceneIndex(), kMapScene);
+}
+
+TEST(DisconnectTest, ALinkLostUnderTheLinkLossPanelKeepsTheMatchSceneBehindIt) {
+  Match m(2);
+  m.Host(3);
+  m.Join(1);
+  m.Start();
+  ASSERT_TRUE(m.net().StepUntil([&] { return m.director(1) != nullptr; }));
+  LinkLossPanel* panel = nullptr;
+  {
+    World::Scope scope(&m.world(1));
+    panel = m.world(1).CreateObject("LinkLoss")->AddComponent<LinkLossPanel>();
+  }
+  m.net().Step(2);
+  m.net().service().DisconnectAll(net::DisconnectCause::ServerShutdown, "going down");
+  // Without a panel the old way holds: straight to the menu.
+  ASSERT_TRUE(m.net().StepUntil([&] { return m.world(0).scenes().activeSceneIndex() == 1; }));
+  m.net().Step(50);
+  EXPECT_EQ(m.world(1).scenes().activeSceneIndex(), kMapScene);
+  EXPECT_NE(panel->stage(), LinkLossPanel::Stage::Hidden);
+  EXPECT_EQ(m.log(1).Count("link lost: Connection to the room service lost (The server shut down)"),
+            1u);
+}
+
+TEST(DisconnectTest, ALinkThatComesBackRejoinsTheRoomAndStartsTheMatchSceneAfresh) {
+  Match m(2);
+  sim::CuttableLinks links(m.net().hub());
+  m.client(1).SetTransportFactory([&] { return links.New(); });
+  m.Host(3);
+  m.Join(1);
+  m.Start();
+  ASSERT_TRUE(m.net().StepUntil([&] { return m.director(1) != nullptr; }));
+  {
+    World::Scope scope(&m.world(1));
+    m.world(1).CreateObject("LinkLoss")->AddComponent<LinkLossPanel>();
+  }
+  m.net().Step(2);
+  Ref<PlayerManager> before(m.director(1));
+  ASSERT_TRUE(links.Cut());
+  ASSERT_TRUE(m.net().StepUntil([&] { return m.log(1).Count("link: rejoined the room r") == 1; }));
+  ASSERT_TRUE(m.net().StepUntil([&] { return m.director(1) != nullptr; }));
+  EXPECT_FALSE(before);
+  EXPECT_EQ(m.world(1).scenes().activeSceneIndex(), kMapScene);
+  ASSERT_NE(m.client(1).room(), nullptr);
+  EXPECT_EQ(m.client(1).room()->name, "r");
+  EXPECT_EQ(m.client(0).players().size(), 2u);
 }
 
 }  // namespace

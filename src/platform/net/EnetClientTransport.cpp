@@ -30,8 +30,10 @@ bool EnetClientTransport::Open() {
     Release();
     return false;
   }
-  enet_peer_timeout(peer_, 0, std::min<uint32_t>(timeoutMs_, 5000), timeoutMs_);
+  enet_peer_timeout(peer_, 0, std::max(timeoutMs_, kBackstopTimeoutMs),
+                    std::max(timeoutMs_, kBackstopTimeoutMs));
   connected_ = false;
+  polled_ = false;
   return true;
 }
 
@@ -61,6 +63,11 @@ void EnetClientTransport::Close() {
 
 void EnetClientTransport::Poll(int timeoutMs, std::vector<TransportEvent>& out) {
   if (!host_) return;
+  if (!polled_) {
+    polled_ = true;
+    heardAt_ = enet_time_get();
+    packetsSeen_ = host_->totalReceivedPackets;
+  }
   ENetEvent ev;
   int wait = std::max(timeoutMs, 0);
   while (host_ && enet_host_service(host_, &ev, static_cast<enet_uint32>(wait)) > 0) {
@@ -87,6 +94,22 @@ void EnetClientTransport::Poll(int timeoutMs, std::vector<TransportEvent>& out) 
         break;
     }
   }
+  if (host_ && Silent()) {
+    enet_peer_reset(peer_);
+    out.push_back(TransportEvent{TransportEvent::Type::Disconnected, 0, {}, {}});
+    Release();
+  }
+}
+
+bool EnetClientTransport::Silent() {
+  const enet_uint32 now = enet_time_get();
+  // The host has this one peer, and both ends ping while idle: a live server sends
+  // something every half second or so.
+  if (host_->totalReceivedPackets != packetsSeen_) {
+    packetsSeen_ = host_->totalReceivedPackets;
+    heardAt_ = now;
+  }
+  return now - heardAt_ >= timeoutMs_;
 }
 
 void EnetClientTransport::Send(Channel channel, std::span<const uint8_t> bytes) {

@@ -14,9 +14,16 @@ namespace hollow::net {
 
 class EnetClientTransport final : public ClientTransport {
  public:
+  /// A server heard from not at all for this long counts as gone, and so does one that
+  /// has not answered a connection attempt by then.
+  static constexpr uint32_t kDefaultTimeoutMs = 3000;
+  /// ENet's own timeout, a backstop: it counts from an unacknowledged send, checks only
+  /// when it resends and its resends back off to seconds apart.
+  static constexpr uint32_t kBackstopTimeoutMs = 10000;
+
   /// `host` is a name or an address; nothing happens before Open().
-  /// `timeoutMs`: a server silent for about this long counts as gone (3000..30000 sensible).
-  EnetClientTransport(std::string host, uint16_t port, uint32_t timeoutMs = 10000);
+  /// `timeoutMs`: a server silent for this long counts as gone (1000..30000 sensible).
+  EnetClientTransport(std::string host, uint16_t port, uint32_t timeoutMs = kDefaultTimeoutMs);
   ~EnetClientTransport() override;
   EnetClientTransport(const EnetClientTransport&) = delete;
   EnetClientTransport& operator=(const EnetClientTransport&) = delete;
@@ -35,6 +42,9 @@ class EnetClientTransport final : public ClientTransport {
 
  private:
   void Release();
+  /// True when the server has been silent past the timeout. Judged after every read, so
+  /// a stalled frame whose packets waited in the socket is not taken for silence.
+  bool Silent();
 
   std::string hostName_;
   uint16_t port_;
@@ -43,6 +53,9 @@ class EnetClientTransport final : public ClientTransport {
   _ENetHost* host_ = nullptr;
   _ENetPeer* peer_ = nullptr;
   bool connected_ = false;
+  uint32_t heardAt_ = 0;  // ENet's clock when the server was last heard
+  uint32_t packetsSeen_ = 0;
+  bool polled_ = false;  // an attempt counts from its first Poll, when ENet first sends it
 };
 
 }  // namespace hollow::net
