@@ -122,6 +122,9 @@ TEST(RejoinProofTest, AKilledGuestComesBackIntoTheRunningMatchUnderItsName) {
   std::printf("A falls out of the level: day 2 gives B a character\n");
   a.Send("0 place 0 -30 0 0");
   ASSERT_FALSE(a.WaitFor("day ended", 20).empty()) << a.All();
+  // B's judge found nobody alive either: it knew C for dead.
+  ASSERT_FALSE(b2.WaitFor("Chekegingg", 10).empty()) << b2.All();
+  EXPECT_FALSE(b2.Saw("yaşıyan var")) << b2.All();
   ASSERT_FALSE(b2.WaitFor("GameStarted durumu: True", 30).empty()) << b2.All();
   ASSERT_FALSE(b2.Ask("PlayerManager PlayerManager.currentDay", "= 2").empty()) << b2.All();
   ASSERT_FALSE(b2.Ask("PlayerManager PlayerManager.isWatching", "= false").empty()) << b2.All();
