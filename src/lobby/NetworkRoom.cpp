@@ -11,6 +11,7 @@ HOLLOW_TYPE(NetworkRoom) {
       .Field("roomModeText", &NetworkRoom::roomModeText)
       .Field("roomMapIcon", &NetworkRoom::roomMapIcon)
       .Field("lockedIcon", &NetworkRoom::lockedIcon)
+      .Field("startedLabel", &NetworkRoom::startedLabel)
       .Field("sv", &NetworkRoom::sv)
       .Field("lockedRoom", &NetworkRoom::lockedRoom);
   t.Operation("TryJoin", &NetworkRoom::TryJoin);
@@ -36,6 +37,7 @@ void NetworkRoom::SetUp(const net::RoomListEntry& room, NetworkServer* server) {
   auto lock = session::ReadProperty<std::string>(room.properties, keys::password);
   lockedRoom = lock && !lock->empty();
   if (Object* icon = lockedIcon.get()) icon->SetActive(lockedRoom);
+  if (Object* label = startedLabel.get()) label->SetActive(room.started);
   if (Image* icon = roomMapIcon.get()) {
     // A map outside the catalogue shows no picture.
     icon->sprite = map >= 0 && static_cast<size_t>(map) < mapdata.Data.size()

@@ -21,6 +21,7 @@ class NetworkRoom : public Behaviour {
   Ref<Text> roomModeText;
   Ref<Image> roomMapIcon;
   ObjectRef lockedIcon;     ///< shown for a room with a password
+  ObjectRef startedLabel;   ///< shown for a room whose match runs: only its players get in
   hollow::MapData mapdata;  ///< the map catalogue, read from the content at creation
   Ref<NetworkServer> sv;
   net::RoomListEntry info;

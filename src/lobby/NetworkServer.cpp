@@ -39,7 +39,8 @@ HOLLOW_TYPE(NetworkServer) {
       .Field("isPressedbutton", &NetworkServer::isPressedbutton)
       .Field("loadingPanel", &NetworkServer::loadingPanel)
       .Field("startHint", &NetworkServer::startHint)
-      .Field("joinStatus", &NetworkServer::joinStatus);
+      .Field("joinStatus", &NetworkServer::joinStatus)
+      .Field("roomListStatus", &NetworkServer::roomListStatus);
   t.Operation("CheckStartRoom", &NetworkServer::CheckStartRoom)
       .Operation("ConnectServer", &NetworkServer::ConnectServer)
       .Operation("Disconnect", &NetworkServer::Disconnect)
@@ -81,8 +82,15 @@ void NetworkServer::Start() {
 void NetworkServer::CheckStartRoom() {
   if (!client().isConnected() || !client().inRoom()) return;
   alreadyConnect = false;
+  EndStartedMatch();
   JoinedRoomHandling();
   Show(mainMenu, false);
+}
+
+void NetworkServer::EndStartedMatch() {
+  // A start under way has marked the room for the match it is loading.
+  if (isPressedbutton) return;
+  client().SetRoomStarted(false);
 }
 
 void NetworkServer::ConnectServer() {
@@ -185,6 +193,20 @@ void NetworkServer::SetJoinStatus(std::string text) {
   if (Text* label = joinStatus.get()) label->SetText(std::move(text));
 }
 
+void NetworkServer::SetRoomListStatus(std::string text) {
+  if (Text* label = roomListStatus.get()) label->SetText(std::move(text));
+}
+
+namespace {
+
+/// The service's reason as a line of the screen: capitalised, in red.
+std::string RefusalLine(std::string why) {
+  if (!why.empty()) why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+  return "<color=red>" + why + "</color>";
+}
+
+}  // namespace
+
 void NetworkServer::SetJoinProperties(net::NetClient& client, Prefs& prefs) {
   PropertyTable table;
   table[std::string(keys::PlayerSkin)] = Value(prefs.GetInt("PlayerSkinID", 0));
@@ -194,7 +216,8 @@ void NetworkServer::SetJoinProperties(net::NetClient& client, Prefs& prefs) {
 
 void NetworkServer::JoinRoom(const net::RoomListEntry& room) {
   currentRoom = room;
-  if (room.playerCount >= room.maxPlayers) return;
+  if (room.playerCount >= room.maxPlayers && !room.started) return;
+  SetRoomListStatus({});
   auto lock = session::ReadProperty<std::string>(room.properties, keys::password);
   joiningLocked_ = lock && !lock->empty();
   std::string typed = joiningLocked_ && password ? password->text : std::string();
@@ -213,7 +236,9 @@ void NetworkServer::JoinRoom(const net::RoomListEntry& room) {
 }
 
 void NetworkServer::JoinRoomWithPassword() {
-  if (!currentRoom || currentRoom->playerCount >= currentRoom->maxPlayers) return;
+  if (!currentRoom ||
+      (currentRoom->playerCount >= currentRoom->maxPlayers && !currentRoom->started))
+    return;
   std::string typed = joiningLocked_ && password ? password->text : std::string();
   client().JoinRoom(currentRoom->name, std::move(typed));
 }
@@ -225,15 +250,15 @@ void NetworkServer::OnJoinRoomFailed(net::ErrorCode code, const std::string& mes
     // After many wrong passwords the service makes the player wait; its answer says
     // how long, and the prompt stays open for the next try.
     Show(wrongPassword, false);
-    std::string why = message;
-    if (!why.empty()) why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
-    SetJoinStatus("<color=red>" + why + "</color>");
+    SetJoinStatus(RefusalLine(message));
     return;
   }
-  // The room vanished or filled meanwhile: back to the browser, which keeps updating.
+  // The room vanished, filled or started its match meanwhile: back to the browser,
+  // which keeps updating, with the service's reason under it.
   SetJoinStatus({});
   Show(enterRoomPassword, false);
   Show(roomAllList, true);
+  SetRoomListStatus(RefusalLine(message));
 }
 
 // ---- the room view
@@ -345,6 +370,8 @@ void NetworkServer::OnPlayerPropertiesUpdate(int32_t actor, const PropertyTable&
 }
 
 void NetworkServer::OnMasterClientSwitched(int32_t) {
+  // The host left while the room came back from its match: the new one ends it.
+  if (client().isMasterClient()) EndStartedMatch();
   AllPlayersReady();
 }
 
@@ -403,6 +430,8 @@ void NetworkServer::StartGame() {
                 " in the catalogue; nothing to load");
     return;
   }
+  // From now on the room takes back its players only, until it is back in the menu.
+  c.SetRoomStarted(true);
   c.LoadLevel(scene);
 }
 

@@ -65,6 +65,7 @@ class NetworkServer : public Behaviour, public net::NetCallbacks {
   ObjectRef loadingPanel;               ///< the loading screen
   Ref<Text> startHint;                  ///< by the start button: what the start waits for
   Ref<Text> joinStatus;                 ///< in the password prompt: the answer being waited for
+  Ref<Text> roomListStatus;             ///< under the browser: why the last join was refused
 
   /// Before the first frame: back in a room (after a match) rebuilds the room view.
   void CheckStartRoom();
@@ -78,7 +79,8 @@ class NetworkServer : public Behaviour, public net::NetCallbacks {
   /// Asks the service to create and join a room; nothing when not connected.
   void CreateRoom(std::string name, net::RoomOptions options);
   /// Joins a listed room (nothing when it is full), with the text of `password` when
-  /// the room is locked.
+  /// the room is locked. A room whose match runs is asked all the same: the service
+  /// takes its players back, also while their old connection still holds a seat.
   void JoinRoom(const net::RoomListEntry& room);
   /// Opens the password prompt for a locked room.
   void EnterRoomPassword(const net::RoomListEntry& room);
@@ -137,6 +139,9 @@ class NetworkServer : public Behaviour, public net::NetCallbacks {
   static void SetJoinProperties(net::NetClient& client, Prefs& prefs);
   static void Show(const ObjectRef& panel, bool on);
   void SetJoinStatus(std::string text);
+  void SetRoomListStatus(std::string text);
+  /// Back in the menu, the host tells the service that the room's match is over.
+  void EndStartedMatch();
   /// The start button's state in words, for the host and for the guests.
   void ShowStartHint(bool host, int32_t ready, int32_t listed);
 

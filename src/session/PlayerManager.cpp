@@ -160,7 +160,9 @@ void PlayerManager::UpdateCurrentDay(int32_t _day) {
 }
 
 void PlayerManager::StopCinematic(bool fls, int32_t _day) {
-  (void)_day;
+  // A client that joined after "UpdateCurrentDay" went by learns the day from the
+  // buffered start of its cinematic, or it would play and spawn in the wrong day.
+  if (fls && _day > currentDay) currentDay = _day;
   if (fls) {
     auto started = session::ReadRoomProperty<bool>(client(), keys::GameStarted);
     if (started && !*started) {

@@ -91,7 +91,8 @@ class PlayerManager : public Behaviour, public net::NetCallbacks {
   /// Remote call from the host: the day now starting.
   void UpdateCurrentDay(int32_t _day);
   /// Remote call from the host: the day's cinematic starts (true) or ends (false).
-  /// The local `currentDay` picks the cinematic; `_day` is not read.
+  /// The local `currentDay` picks the cinematic; a `_day` past it (a late joiner's
+  /// replay) moves it on first.
   void StopCinematic(bool fls, int32_t _day);
   /// Remote call from the host: spawns the local character at its point of the day.
   void CreatePlayers();

@@ -18,6 +18,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Dropdown.h"
 #include "platform/ui/EventTrigger.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Joystick.h"
@@ -594,6 +595,15 @@ void ScriptedInput::AimAt(PlayerController& pc, CameraLook& look, Vec3 point) {
 void ScriptedInput::Type(const ScriptedCommand& c) {
   Object* o = FindObject(world_, c.target);
   auto* field = o ? o->GetComponent<InputField>() : nullptr;
+  if (auto* list = o && !field ? o->GetComponent<Dropdown>() : nullptr) {
+    // A drop-down takes the option of that text, as a finger picking it would.
+    auto it = std::find(list->options.begin(), list->options.end(), c.text);
+    if (it == list->options.end() || !list->IsInteractable())
+      Warn(c, "\"" + c.target + "\" has no option \"" + c.text + "\" to pick now");
+    else
+      list->SetValue(static_cast<int>(it - list->options.begin()));
+    return;
+  }
   if (!field) {
     Warn(c, "no text field \"" + c.target + "\" on the screen; type skipped");
     return;

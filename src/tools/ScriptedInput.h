@@ -13,7 +13,8 @@
 //                                   field; Transform.position and .eulerAngles too)
 //   4.5 place 1 0 -3 90     puts the character's origin there, facing 90 degrees
 //   5.0 aim Door            turns the camera onto the centre of Door's collider
-//   5.5 type NameField Ayla fills a text field and ends its edit, as Return does
+//   5.5 type NameField Ayla fills a text field and ends its edit, as Return does;
+//                           on a drop-down it picks the option of that text
 //   6.0 log day two         prints "6 day two"
 //   6.5 walkto Kitchen 20   walks there on the navigation mesh with the stick and
 //                           the look area; prints "T walkto Kitchen: arrived"

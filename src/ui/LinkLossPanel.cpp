@@ -33,6 +33,8 @@ std::string LinkLossPanel::CauseWords(DisconnectCause cause) {
       return "Refused: the server is full";
     case DisconnectCause::BadHello:
       return "Refused: the server would not take this nickname or version";
+    case DisconnectCause::Replaced:
+      return "Closed: you joined this room again from another game";
     case DisconnectCause::MalformedMessages:
     case DisconnectCause::MessageFlood:
     case DisconnectCause::HelloTimeout:
@@ -179,7 +181,11 @@ void LinkLossPanel::OnDisconnected(DisconnectCause cause) {
     const std::string words = CauseWords(cause);
     log().Warning(std::string("link lost: ") + kTitle + " (" + words + ")");
     SetCause(words);
-    Reconnect();
+    // Taking the seat back would throw the other game out in turn.
+    if (cause == DisconnectCause::Replaced)
+      Offer();
+    else
+      Reconnect();
     return;
   }
   if (stage_ != Stage::Reconnecting) return;

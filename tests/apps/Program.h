@@ -55,9 +55,9 @@ class Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  /// Sends `signal` and waits for the end; its exit status (-1 when it did not exit by
-  /// itself).
-  int Kill(int signal) {
+  /// Sends `signal` (by default: ends it at once, as a crash or a pulled plug would) and
+  /// waits for the end; its exit status (-1 when it did not exit by itself).
+  int Kill(int signal = SIGKILL) {
     if (pid_ <= 0) return -1;
     kill(pid_, signal);
     return Wait();
@@ -150,9 +150,9 @@ class Program {
 
 // A data folder of the test's own, removed with it.
 struct TempDir {
-  TempDir() {
-    char dir[] = "/tmp/hollow-app-XXXXXX";
-    if (!mkdtemp(dir)) std::abort();
+  explicit TempDir(const std::string& prefix = "hollow-app") {
+    std::string dir = "/tmp/" + prefix + "-XXXXXX";
+    if (!mkdtemp(dir.data())) std::abort();
     path = dir;
   }
   ~TempDir() { std::filesystem::remove_all(path); }

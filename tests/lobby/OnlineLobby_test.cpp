@@ -97,14 +97,22 @@ TEST(OnlineLobbyTest, ALockedRoomIsListedWithItsLockAndOnlyTheExactPasswordOpens
 TEST(OnlineLobbyTest, AFullRoomIsNotAskedForAndARoomWithSpaceIs) {
   struct Case {
     int players, max;
+    bool started;  // its match runs: the service knows whose seat an old connection holds
     bool asked;
-  } cases[] = {{3, 4, true}, {4, 4, false}, {1, 2, true}, {2, 2, false}};
+  } cases[] = {{3, 4, false, true},
+               {4, 4, false, false},
+               {1, 2, false, true},
+               {2, 2, false, false},
+               {2, 2, true, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.players) + "/" + std::to_string(c.max));
+    SCOPED_TRACE(std::to_string(c.players) + "/" + std::to_string(c.max) +
+                 (c.started ? " started" : ""));
     Lobby lobby(1);
     ASSERT_TRUE(lobby.Connect(0, "Ayla"));
     World::Scope scope(&lobby.world(0));
-    lobby.lobby(0)->JoinRoom(Listed("far", c.players, c.max));
+    net::RoomListEntry room = Listed("far", c.players, c.max);
+    room.started = c.started;
+    lobby.lobby(0)->JoinRoom(room);
     EXPECT_EQ(lobby.client(0).state() == net::ConnectionState::Joining, c.asked);
     EXPECT_EQ(lobby.Active(0, "Canvas/RoomBrowser"), !c.asked);
   }

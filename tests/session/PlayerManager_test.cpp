@@ -231,9 +231,9 @@ TEST(SpawnTest, ALateJoinerSpectatesUntilTheNextDaysCharacters) {
   EXPECT_FALSE(Active(m.world(1), "Canvas/Playing"));
   EXPECT_EQ(m.IsLive(0, 1), false);  // the host sees it as not alive
   EXPECT_EQ(m.OwnCharacter(1), nullptr);
-  // It replayed the day's buffered cinematic calls, but "UpdateCurrentDay" went by.
+  // "UpdateCurrentDay" went by; the replayed start of the day's cinematic names the day.
   EXPECT_EQ(m.log(1).Count("STOP CİNEMATİC"), 2u);
-  EXPECT_EQ(late->currentDay, 0);
+  EXPECT_EQ(late->currentDay, 1);
 
   m.KillAll({0});  // the host was the only one alive
   ASSERT_TRUE(m.UntilNextDay(2));
@@ -250,7 +250,7 @@ TEST(SpawnTest, ALateJoinerSpectatesUntilTheNextDaysCharacters) {
   EXPECT_TRUE(Active(m.world(1), "Canvas/Playing"));
 }
 
-TEST(SpawnTest, AJoinerDuringACinematicKeepsItsOwnDay) {
+TEST(SpawnTest, AJoinerDuringACinematicLearnsTheDayFromItsReplay) {
   Match m(2);
   m.Host(3);
   m.Start();
@@ -262,15 +262,15 @@ TEST(SpawnTest, AJoinerDuringACinematicKeepsItsOwnDay) {
   ASSERT_TRUE(m.UntilGameStarted(1, true));
   m.Run(0.2);
   PlayerManager* joiner = m.director(1);
-  EXPECT_EQ(joiner->currentDay, 0);
+  EXPECT_EQ(joiner->currentDay, 2);
   EXPECT_EQ(m.log(1).Count("STOP CİNEMATİC"), 4u);  // days 1 and 2, buffered, plus day 2's end
-  EXPECT_TRUE(joiner->cinematicCameraAnimator->GetTrigger("day-1"));
-  EXPECT_FALSE(joiner->cinematicCameraAnimator->GetTrigger("day1"));
-  // Its day 0 has no spawn entry: it takes the first one, at its own list position.
+  EXPECT_TRUE(joiner->cinematicCameraAnimator->GetTrigger("day1"));
+  EXPECT_FALSE(joiner->cinematicCameraAnimator->GetTrigger("day-1"));
+  // It spawns with the host at day 2's points, at its own list position.
   Object* own = m.OwnCharacter(1);
   ASSERT_NE(own, nullptr);
-  EXPECT_TRUE(Near(own->transform()->position(), PlayerPoint(1, 1)));
-  EXPECT_TRUE(m.log(1).Contains("no spawn entry for this day; using entry 0"));
+  EXPECT_TRUE(Near(own->transform()->position(), PlayerPoint(2, 1)));
+  EXPECT_FALSE(m.log(1).Contains("no spawn entry for this day"));
   EXPECT_TRUE(Near(m.OwnCharacter(0)->transform()->position(), PlayerPoint(2, 0)));
 }
 

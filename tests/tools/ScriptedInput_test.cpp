@@ -9,6 +9,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Dropdown.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/UIRect.h"
@@ -385,6 +386,29 @@ TEST_F(ScriptedInputTest, TypeFillsATextFieldAndEndsItsEditAsReturnDoes) {
   EXPECT_EQ(field->text, "");
   EXPECT_EQ(ended.size(), 2u);
   EXPECT_TRUE(world.log().Contains("script line 4: \"NameField\" cannot be typed into now"));
+}
+
+TEST_F(ScriptedInputTest, TypeOnADropDownPicksTheOptionOfThatText) {
+  UISystem::Of(world);
+  Object* o = world.CreateObject("Mode", world.Find("Canvas")->transform());
+  o->AddComponent<UIRect>();
+  auto* list = o->AddComponent<Dropdown>();
+  list->options = {"NORMAL MODE", "HARD MODE", "PRACTISE MODE"};
+  std::vector<int32_t> picked;
+  list->onValueChanged.AddListener([&](const Value& v) { picked.push_back(*v.asInt()); });
+  Attach(
+      "0.1 type Mode PRACTISE MODE\n"
+      "0.2 type Mode NIGHTMARE MODE\n"
+      "0.3 type Mode HARD MODE\n");
+  Until(0.22);
+  EXPECT_EQ(list->value, 2);
+  EXPECT_EQ(picked, std::vector<int32_t>{2});
+  EXPECT_TRUE(
+      world.log().Contains("script line 2: \"Mode\" has no option \"NIGHTMARE MODE\" to pick now"));
+  list->interactable = false;
+  Until(0.32);
+  EXPECT_EQ(list->value, 2) << "a drop-down that cannot be used keeps its option";
+  EXPECT_TRUE(world.log().Contains("script line 3: \"Mode\" has no option \"HARD MODE\""));
 }
 
 TEST_F(ScriptedInputTest, WithoutACharacterPlaceAimAndWalktoSaySoAndTheRunGoesOn) {

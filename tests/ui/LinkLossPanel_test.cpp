@@ -39,7 +39,7 @@ class LinkLossPanelTest : public ::testing::Test {
     });
   }
 
-  test::Lobby lobby{2};
+  test::Lobby lobby{3};  // the third, when used, is the same player in another game
   sim::CuttableLinks links{lobby.net.hub()};
 };
 
@@ -98,6 +98,18 @@ TEST_F(LinkLossPanelTest, ARoomThatIsGoneIsSaidAndMenuGoesBackOffline) {
   EXPECT_FALSE(lobby.Active(0, "Canvas/RoomView"));
 }
 
+TEST_F(LinkLossPanelTest, TheSamePlayerJoiningFromAnotherGameIsToldAndNotFoughtBack) {
+  ASSERT_TRUE(lobby.Connect(2, "Ayla"));
+  ASSERT_TRUE(lobby.net.Join(2, "crypt"));
+  ASSERT_TRUE(lobby.Until([&] { return panel()->stage() == LinkLossPanel::Stage::Offered; }, 2));
+  EXPECT_EQ(TextAt(std::string(kWindow) + "/Cause"),
+            "Closed: you joined this room again from another game");
+  // Reconnecting by itself would take the seat back and throw the other game out.
+  lobby.net.Step(100);
+  EXPECT_EQ(lobby.client(0).state(), net::ConnectionState::Disconnected);
+  EXPECT_TRUE(lobby.client(2).inRoom());
+}
+
 TEST_F(LinkLossPanelTest, LeavingOnPurposeShowsNothing) {
   lobby.client(0).Disconnect();
   lobby.net.Step(5);
@@ -119,6 +131,7 @@ TEST(LinkLossPanelWords, EachCauseReadsAsPlainWords) {
        "Refused: the server runs another version of the game"},
       {DisconnectCause::ServerFull, "Refused: the server is full"},
       {DisconnectCause::BadHello, "Refused: the server would not take this nickname or version"},
+      {DisconnectCause::Replaced, "Closed: you joined this room again from another game"},
       {DisconnectCause::MessageFlood, "Closed by the server (MessageFlood)"},
       {DisconnectCause::ClientRequest, "Disconnected"},
   };

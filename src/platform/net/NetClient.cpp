@@ -356,6 +356,12 @@ void NetClient::LoadLevel(int sceneIndex) {
   world_.scenes().LoadScene(sceneIndex);
 }
 
+void NetClient::SetRoomStarted(bool started) {
+  if (!inRoom() || !isMasterClient()) return;
+  conn_->SetStarted(started);
+  AfterOperation();
+}
+
 void NetClient::DestroySpawned() {
   for (auto& [id, ref] : views_)
     if (NetView* v = ref.get(); v && v->spawned())

@@ -112,6 +112,9 @@ class NetClient : public WorldSystem {
   void RemoveRPCs(NetView* view);
   /// Loads a scene here; the host with scene following takes the room along.
   void LoadLevel(int sceneIndex);
+  /// The host marks the room's match as running (only its players may join it then) or
+  /// over; nothing elsewhere.
+  void SetRoomStarted(bool started);
   /// The view with this id in the current scene or among the spawned objects.
   NetView* GetView(int32_t viewId) const;
   /// Puts everything queued on the wire now.

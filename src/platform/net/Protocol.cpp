@@ -7,7 +7,7 @@ namespace hollow::net {
 bool IsValidEnum(MessageKind kind) {
   auto v = static_cast<uint8_t>(kind);
   return (v >= static_cast<uint8_t>(MessageKind::Hello) &&
-          v <= static_cast<uint8_t>(MessageKind::MovedHere)) ||
+          v <= static_cast<uint8_t>(MessageKind::SetStarted)) ||
          (v >= static_cast<uint8_t>(MessageKind::Welcome) &&
           v <= static_cast<uint8_t>(MessageKind::MoveTo));
 }
@@ -88,6 +88,8 @@ const char* KindName(MessageKind kind) {
       return "moved here";
     case MessageKind::MoveTo:
       return "move to";
+    case MessageKind::SetStarted:
+      return "set started";
   }
   return "unknown";
 }
@@ -147,7 +149,7 @@ const char* ErrorCodeName(ErrorCode code) {
 }
 
 bool IsValidEnum(DisconnectCause cause) {
-  return static_cast<uint8_t>(cause) <= static_cast<uint8_t>(DisconnectCause::CouldNotConnect);
+  return static_cast<uint8_t>(cause) <= static_cast<uint8_t>(DisconnectCause::Replaced);
 }
 
 const char* CauseName(DisconnectCause cause) {
@@ -176,6 +178,8 @@ const char* CauseName(DisconnectCause cause) {
       return "ConnectionLost";
     case DisconnectCause::CouldNotConnect:
       return "CouldNotConnect";
+    case DisconnectCause::Replaced:
+      return "Replaced";
   }
   return "Unknown";
 }

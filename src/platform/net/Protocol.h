@@ -22,7 +22,7 @@ namespace hollow::net {
 
 // ---- Constants and enumerations --------------------------------------------------------
 
-inline constexpr uint8_t kProtocolVersion = 1;
+inline constexpr uint8_t kProtocolVersion = 2;
 
 /// View ids: a player's spawned objects use actor * kViewIdsPerActor + n, n in 1..999.
 /// Ids below kViewIdsPerActor belong to the room: scene objects keep the ids below
@@ -55,6 +55,7 @@ enum class MessageKind : uint8_t {
   Serialize,
   Ping,
   MovedHere,
+  SetStarted,
   // service to client
   Welcome = 64,
   Disconnecting,
@@ -132,6 +133,7 @@ enum class DisconnectCause : uint8_t {
   HelloTimeout,       ///< connected but never said hello
   ConnectionLost,
   CouldNotConnect,
+  Replaced,  ///< the same player joined its room again on another connection
 };
 bool IsValidEnum(DisconnectCause cause);
 const char* CauseName(DisconnectCause cause);
@@ -197,6 +199,7 @@ struct RoomListEntry {
   bool isOpen = true;
   PropertyTable properties;  ///< only the room's lobby keys
   bool removed = false;      ///< the room left the list since the previous update
+  bool started = false;      ///< its match runs: only the players it started with may join
   static constexpr bool kRecord = true;
   template <class S, class F>
   static void Fields(S& s, F& f) {
@@ -206,6 +209,7 @@ struct RoomListEntry {
     f(s.isOpen);
     f(s.properties);
     f(s.removed);
+    f(s.started);
   }
   bool operator==(const RoomListEntry&) const = default;
 };
@@ -403,6 +407,17 @@ struct MovedHere {
   HOLLOW_NET_MESSAGE(MovedHere);
   template <class S, class F>
   static void Fields(S&, F&) {}
+};
+
+/// The master marks the room's match as running (true) or over (false). While it runs,
+/// a join is taken only from a player who was in the room when it was marked.
+struct SetStarted {
+  bool started = false;
+  HOLLOW_NET_MESSAGE(SetStarted);
+  template <class S, class F>
+  static void Fields(S& s, F& f) {
+    f(s.started);
+  }
 };
 
 // ---- Service to client -----------------------------------------------------------------
@@ -662,11 +677,11 @@ using Message =
     std::variant<msg::Hello, msg::JoinLobby, msg::CreateRoom, msg::JoinRoom, msg::LeaveRoom,
                  msg::SetNickname, msg::SetProperties, msg::Rpc, msg::Spawn, msg::Destroy,
                  msg::RemoveRpcs, msg::SetScene, msg::Serialize, msg::Ping, msg::MovedHere,
-                 msg::Welcome, msg::Disconnecting, msg::JoinedLobby, msg::RoomList, msg::Created,
-                 msg::CreateFailed, msg::Joined, msg::JoinFailed, msg::Left, msg::PlayerEntered,
-                 msg::PlayerLeft, msg::MasterSwitched, msg::PropertiesChanged, msg::NicknameChanged,
-                 msg::RpcEvent, msg::SpawnEvent, msg::DestroyEvent, msg::SceneChanged,
-                 msg::SerializeEvent, msg::Pong, msg::Refused, msg::MoveTo>;
+                 msg::SetStarted, msg::Welcome, msg::Disconnecting, msg::JoinedLobby, msg::RoomList,
+                 msg::Created, msg::CreateFailed, msg::Joined, msg::JoinFailed, msg::Left,
+                 msg::PlayerEntered, msg::PlayerLeft, msg::MasterSwitched, msg::PropertiesChanged,
+                 msg::NicknameChanged, msg::RpcEvent, msg::SpawnEvent, msg::DestroyEvent,
+                 msg::SceneChanged, msg::SerializeEvent, msg::Pong, msg::Refused, msg::MoveTo>;
 
 MessageKind KindOf(const Message& message);
 

@@ -243,6 +243,12 @@ bool RoomConnection::SetScene(int32_t scene) {
   return true;
 }
 
+bool RoomConnection::SetStarted(bool started) {
+  if (!inRoom()) return Refuse("not in a room");
+  if (!isMaster()) return Refuse("only the master client marks the match started");
+  return Queue(msg::SetStarted{started});
+}
+
 bool RoomConnection::Serialize(int32_t viewId, ValueList values) {
   if (!inRoom()) return Refuse("not in a room");
   return Queue(msg::Serialize{viewId, std::move(values)});

@@ -134,6 +134,8 @@ class RoomConnection {
   /// The master sets the room's scene; the others get SceneChangedEvent, late joiners the
   /// scene in their room copy.
   bool SetScene(int32_t scene);
+  /// The master marks the room's match as running or over (see msg::SetStarted).
+  bool SetStarted(bool started);
   /// Sends one serialization of a view to the others, unreliable.
   bool Serialize(int32_t viewId, ValueList values);
   /// A view id not in use: in the local actor's range, or the room-object range. 0 when

@@ -84,6 +84,9 @@ struct RoomService::Room {
   size_t cacheBytes = 0;
   std::map<int32_t, Spawned> spawns;                 ///< by first view id
   std::unordered_map<int32_t, int32_t> viewToSpawn;  ///< every spawned view id to its first
+  /// Its match runs: only `members`, the nicknames it started with, may join.
+  bool started = false;
+  std::set<std::string, std::less<>> members;
 };
 
 /// Wrong passwords, and how long they keep the next attempt waiting.
@@ -634,6 +637,14 @@ RoomService::Player* RoomService::FindPlayer(Room& room, int32_t actor) {
   return nullptr;
 }
 
+RoomService::Player* RoomService::FindNickname(Room& room, std::string_view nickname,
+                                               int32_t except) {
+  if (nickname.empty()) return nullptr;
+  for (auto& pl : room.players)
+    if (pl.actor != except && pl.nickname == nickname) return &pl;
+  return nullptr;
+}
+
 // ---- Lobby -----------------------------------------------------------------------------
 
 void RoomService::FillRoomList(msg::RoomList& list) {
@@ -674,6 +685,7 @@ RoomListEntry RoomService::ListEntry(const Room& room) const {
   e.playerCount = static_cast<int32_t>(room.players.size());
   e.maxPlayers = room.maxPlayers;
   e.isOpen = room.isOpen;
+  e.started = room.started;
   for (const auto& key : room.lobbyKeys) {
     auto it = room.properties.find(key);
     if (it != room.properties.end()) e.properties.emplace(key, it->second);
@@ -831,11 +843,21 @@ void RoomService::Handle(Peer& p, msg::JoinRoom&& m) {
   }
   Room& r = *it->second;
   if (!r.isOpen) return fail(ErrorCode::RoomClosed, "room '" + r.name + "' is closed");
-  if (static_cast<int32_t>(r.players.size()) >= r.maxPlayers)
+  if (r.started && !r.members.count(p.nickname))
+    return fail(ErrorCode::RoomClosed,
+                "the match in room '" + r.name + "' has started; only its players can join");
+  // A player back under its name while its old connection has not timed out yet takes
+  // that connection's place; from another address the name is somebody else's.
+  Player* old = FindNickname(r, p.nickname);
+  if (old && old->state->address != p.address)
+    return fail(ErrorCode::InvalidArgument,
+                "a player named '" + p.nickname + "' is in room '" + r.name + "'");
+  const auto staying = static_cast<int32_t>(r.players.size()) - (old ? 1 : 0);
+  if (staying >= r.maxPlayers)
     return fail(ErrorCode::RoomFull, "room '" + r.name + "' is full (" +
                                          std::to_string(r.players.size()) + " of " +
                                          std::to_string(r.maxPlayers) + ")");
-  if (static_cast<int64_t>(r.players.size()) >= config_.limits.maxActorNumber)
+  if (staying >= config_.limits.maxActorNumber)
     return fail(ErrorCode::RoomFull, "room '" + r.name + "' has no actor number free");
   // The wait after wrong passwords holds for locked rooms only, the right password too.
   if (!r.password.empty())
@@ -847,6 +869,14 @@ void RoomService::Handle(Peer& p, msg::JoinRoom&& m) {
   DropNones(m.playerProperties);
   if (auto why = CheckTable(m.playerProperties); !why.empty())
     return fail(ErrorCode::PropertiesTooLarge, "player " + why);
+  if (old) {
+    const std::string name = r.name;
+    const bool last = r.players.size() == 1;
+    Kick(old->peer, DisconnectCause::Replaced,
+         "'" + p.nickname + "' joined room '" + name + "' again on another connection");
+    // Its only player gone, the room closed with it.
+    if (last) return fail(ErrorCode::RoomMissing, "room '" + name + "' closed: empty");
+  }
   p.inLobby = false;
   AddPlayer(r, p, std::move(m.playerProperties));
   MarkLobbyDirty();
@@ -863,6 +893,7 @@ void RoomService::AddPlayer(Room& room, Peer& p, PropertyTable properties) {
   p.room = &room;
   p.actor = pl.actor;
   if (room.master == 0) room.master = pl.actor;
+  if (room.started && !pl.nickname.empty()) room.members.insert(pl.nickname);
 
   msg::Joined joined;
   joined.localActor = pl.actor;
@@ -934,9 +965,16 @@ void RoomService::Handle(Peer& p, msg::SetNickname&& m) {
     Refuse(p, MessageKind::SetNickname, ErrorCode::InvalidArgument, why);
     return;
   }
+  if (p.room && FindNickname(*p.room, m.nickname, p.actor)) {
+    Refuse(p, MessageKind::SetNickname, ErrorCode::InvalidArgument,
+           "a player named '" + m.nickname + "' is in room '" + p.room->name + "'");
+    return;
+  }
   p.nickname = std::move(m.nickname);
   if (!p.room) return;
   if (Player* pl = FindPlayer(*p.room, p.actor)) pl->nickname = p.nickname;
+  // A player renamed during the match comes back under either name.
+  if (p.room->started && !p.nickname.empty()) p.room->members.insert(p.nickname);
   SendToRoom(*p.room, msg::NicknameChanged{p.actor, p.nickname}, kNoPeer);
 }
 
@@ -1188,6 +1226,30 @@ void RoomService::Handle(Peer& p, msg::Ping&& m) {
 
 void RoomService::Handle(Peer& p, msg::MovedHere&&) {
   p.movedHere = true;
+}
+
+void RoomService::Handle(Peer& p, msg::SetStarted&& m) {
+  if (!p.room) {
+    Refuse(p, MessageKind::SetStarted, ErrorCode::NotInRoom, "not in a room");
+    return;
+  }
+  Room& room = *p.room;
+  if (room.master != p.actor) {
+    Refuse(p, MessageKind::SetStarted, ErrorCode::NotMaster,
+           "only the master client marks the match started");
+    return;
+  }
+  if (room.started == m.started) return;
+  room.started = m.started;
+  room.members.clear();
+  if (room.started)
+    for (const Player& pl : room.players)
+      if (!pl.nickname.empty()) room.members.insert(pl.nickname);
+  if (log_)
+    log_->Info("room '" + room.name + "': the match " +
+               (room.started ? "started with " + std::to_string(room.members.size()) + " players"
+                             : "is over"));
+  MarkLobbyDirty();
 }
 
 // ---- Directory -------------------------------------------------------------------------

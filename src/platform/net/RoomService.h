@@ -124,6 +124,7 @@ class RoomService {
   void HandleSerialize(Peer& p, const RelayedFrame& m);
   void Handle(Peer& p, msg::Ping&& m);
   void Handle(Peer& p, msg::MovedHere&& m);
+  void Handle(Peer& p, msg::SetStarted&& m);
 
   template <class M>
   void SendTo(PeerId peer, const M& message);
@@ -176,6 +177,9 @@ class RoomService {
   bool CacheHasRoom(const Room& room, size_t bytes) const;
   void AppendCache(Room& room, CacheEntry entry);
   Player* FindPlayer(Room& room, int32_t actor);
+  /// The player of `room` other than `except` who goes by `nickname`; nullptr for none
+  /// and for an empty nickname, which names nobody.
+  Player* FindNickname(Room& room, std::string_view nickname, int32_t except = 0);
   Stamp StampOf(const Room& room, const Peer& p) const;
   void MarkLobbyDirty() {
     lobbyDirty_ = true;

@@ -86,9 +86,9 @@ class Cluster {
 
   RoomService& service() { return host->service(); }
 
-  /// A new, unconnected client; its index is its place in `clients`.
-  RoomConnection& Add() {
-    clients.push_back(std::make_unique<RoomConnection>(hub.NewClient()));
+  /// A new, unconnected client coming from `address`; its index is its place in `clients`.
+  RoomConnection& Add(std::string address = {}) {
+    clients.push_back(std::make_unique<RoomConnection>(hub.NewClient(std::move(address))));
     events.emplace_back();
     return *clients.back();
   }
@@ -122,8 +122,9 @@ class Cluster {
   }
 
   /// Connects a new client and settles; it is at the lobby level afterwards.
-  RoomConnection& Connected(const std::string& nickname, const std::string& version = "1.0") {
-    RoomConnection& c = Add();
+  RoomConnection& Connected(const std::string& nickname, const std::string& version = "1.0",
+                            std::string address = {}) {
+    RoomConnection& c = Add(std::move(address));
     EXPECT_TRUE(c.Connect(version, nickname));
     Settle();
     return c;

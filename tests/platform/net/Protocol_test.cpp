@@ -36,7 +36,7 @@ std::vector<Message> OneOfEach() {
                     3,
                     2,
                     {PlayerRecord{2, "Ayla", SampleTable()}, PlayerRecord{5, "Bora", {}}}};
-  RoomListEntry entry{"r", 3, 4, true, {{"mode", Value(int32_t{1})}}, false};
+  RoomListEntry entry{"r", 3, 4, true, {{"mode", Value(int32_t{1})}}, false, true};
   RoomListEntry removed{"old", 0, 0, true, {}, true};
   return {
       msg::Hello{"1.0", "Ayla"},
@@ -54,6 +54,7 @@ std::vector<Message> OneOfEach() {
       msg::Serialize{1001, {Value(Vec3{1, 2, 3}), Value(Quat{1, 0, 0, 0})}},
       msg::Ping{77, 0x0123456789ABCDEFull},
       msg::MovedHere{},
+      msg::SetStarted{true},
       msg::Welcome{"Ayla"},
       msg::Disconnecting{DisconnectCause::MalformedMessages, "17 malformed messages"},
       msg::JoinedLobby{},
@@ -308,7 +309,7 @@ TEST(Protocol, RelayedReadingRefusesExactlyWhatDecodeRefuses) {
 TEST(Protocol, ServiceAndClientKindsAreTold) {
   for (const auto& m : OneOfEach()) {
     MessageKind k = KindOf(m);
-    bool fromClient = static_cast<uint8_t>(k) <= static_cast<uint8_t>(MessageKind::MovedHere);
+    bool fromClient = static_cast<uint8_t>(k) <= static_cast<uint8_t>(MessageKind::SetStarted);
     EXPECT_EQ(IsClientKind(k), fromClient) << KindName(k);
     EXPECT_EQ(ChannelFor(k) == Channel::Unreliable,
               k == MessageKind::Serialize || k == MessageKind::SerializeEvent)
