@@ -20,13 +20,13 @@ void OnSignal(int) {
 }
 
 void PrintCounts(const char* way, const hollow::FaultRelay::Counts& c) {
-  std::fprintf(stderr,
-               "hollow-relay: %s: %llu received, %llu sent, %llu lost, %llu duplicated, "
-               "%llu reordered\n",
-               way, static_cast<unsigned long long>(c.received),
-               static_cast<unsigned long long>(c.sent), static_cast<unsigned long long>(c.lost),
-               static_cast<unsigned long long>(c.duplicated),
-               static_cast<unsigned long long>(c.reordered));
+  std::fprintf(
+      stderr,
+      "hollow-relay: %s: %llu received, %llu sent, %llu lost, %llu duplicated, "
+      "%llu reordered, %llu refused by the socket\n",
+      way, static_cast<unsigned long long>(c.received), static_cast<unsigned long long>(c.sent),
+      static_cast<unsigned long long>(c.lost), static_cast<unsigned long long>(c.duplicated),
+      static_cast<unsigned long long>(c.reordered), static_cast<unsigned long long>(c.unsent));
 }
 
 }  // namespace

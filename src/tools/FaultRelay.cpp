@@ -344,7 +344,8 @@ void FaultRelay::SendDue(double now) {
       ssize_t n = d.up ? send(c.upstream, d.bytes.data(), d.bytes.size(), 0)
                        : sendto(listen_, d.bytes.data(), d.bytes.size(), 0,
                                 reinterpret_cast<const sockaddr*>(&c.address), c.length);
-      if (n >= 0) ++(d.up ? up_ : down_).sent;
+      Counts& counts = d.up ? up_ : down_;
+      ++(n >= 0 ? counts.sent : counts.unsent);
     }
     due_.pop();
   }

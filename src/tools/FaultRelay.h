@@ -57,6 +57,7 @@ class FaultRelay {
     uint64_t lost = 0;
     uint64_t duplicated = 0;
     uint64_t reordered = 0;
+    uint64_t unsent = 0;  ///< refused by the socket (nothing listening there, say)
   };
 
   /// The options of the arguments of hollow-relay (see Usage()); nothing, with `error`
