@@ -24,7 +24,9 @@ struct RelayMatchOptions {
   double jitterMs = 5;
   double lossPercent = 5;
   uint64_t seed = 29;
-  double limitSeconds = 480;  ///< real seconds the match may take once it has begun
+  /// Real seconds the match may take once it has begun: the bot's hiding makes a day
+  /// last up to a minute or two.
+  double limitSeconds = 600;
 };
 
 struct RelayMatchRun {
@@ -147,8 +149,11 @@ inline RelayMatchRun PlayRelayMatch(const std::string& build, const RelayMatchOp
     if (p.Ask(entry + "/Count Text.text", "/3", 60).empty()) return false;
     p.Send("0 click " + entry);
     if (p.WaitFor("odadayız", 60).empty()) return false;
-    p.Send("0 click Canvas/RoomView/Players/List/PlayerEntry" + std::to_string(actor) +
-           "/ReadyButton");
+    // The list shows its seat a moment after the join; one press, as a second undoes it.
+    const std::string ready =
+        "Canvas/RoomView/Players/List/PlayerEntry" + std::to_string(actor) + "/ReadyButton";
+    if (p.Ask(ready + " Button.interactable", "= true", 60).empty()) return false;
+    p.Send("0 click " + ready);
     return true;
   };
   if (!join(a, "Ayla", 2)) return fail("Ayla did not get into the room", {&a, &bots});
