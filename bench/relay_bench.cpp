@@ -7,6 +7,12 @@
 //
 //   relay_bench            one match of each (make bench)
 //   relay_bench --runs R   R matches of each
+//
+// On this machine (shared, 15 cores), 100 ms round trip: without loss 135.9 s, won by
+// the main door on day 4; with 5 % loss 159.1 s, won on day 3, and in another run
+// 415.1 s, lost after day 5. The two games agreed at every day's end each time. Loss
+// barely shows in the time: the bot's play decides it (its hiding, where the items
+// lie), so compare several runs, not one.
 
 #include <cstdio>
 #include <cstdlib>
