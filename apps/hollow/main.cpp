@@ -29,7 +29,7 @@ constexpr const char* kUsage =
     "       hollow --check-map MAP [--data-dir DIR]\n"
     "       hollow --check-ui SCENE [--data-dir DIR]\n"
     "       hollow --headless --bots N --map ID --mode 0..3 [--seconds S] [--server HOST:PORT]\n"
-    "              [--seed N] [--data-dir DIR]\n"
+    "              [--guests N] [--seed N] [--data-dir DIR]\n"
     "       hollow --help\n"
     "\n"
     "  --scene SCENE      a scene of content/scenes.json, by name or build index (1: Menu);\n"
@@ -48,9 +48,10 @@ constexpr const char* kUsage =
     "                     unless the settings hold an address (\"ServerAddress\"); a\n"
     "                     headless run keeps to the real clock while it is online\n"
     "  --input FILE       scripted input (headless or in a window); the local character's\n"
-    "                     report is printed at the end; - reads the commands from standard\n"
-    "                     input as they come (times count from each line's arrival) and\n"
-    "                     the run ends when it closes\n"
+    "                     report is printed at the end, and what the client sees (day,\n"
+    "                     the dead, open doors, the monster) at each day's end; - reads\n"
+    "                     the commands from standard input as they come (times count from\n"
+    "                     each line's arrival) and the run ends when it closes\n"
     "  --check-map MAP    loads a map scene headless and checks what a match relies on;\n"
     "                     MAP is the scene of a map of content/scenes.json by name\n"
     "                     (House) or the path of a scene file (holding a / or ending in\n"
@@ -68,6 +69,9 @@ constexpr const char* kUsage =
     "                     --map ID in --mode 0..3, until it ends or --seconds S of game\n"
     "                     time; prints each day, death and escape step, then the result\n"
     "                     as the last line; with --server each bot is its own connection\n"
+    "  --guests N         with --bots and --server: the bots' room also seats N players\n"
+    "                     (1 to 4 - bots), is listed on the service and starts once they\n"
+    "                     have joined and are ready\n"
     "  --seed N           the bots' match draws its random numbers from N: the same N\n"
     "                     plays the same match again (without --server)\n"
     "  --max-fps N        at most N frames a second (1 to 1000); headless, each frame is\n"
@@ -121,13 +125,15 @@ int CheckUi(const std::string& scene) {
 }
 
 // Prints what happens as it happens, and the result as the last line.
-int PlayBotMatch(int32_t bots, int32_t map, int32_t mode, std::optional<double> seconds,
-                 std::optional<hollow::ServerAddress> server, std::optional<uint64_t> seed) {
+int PlayBotMatch(int32_t bots, int32_t guests, int32_t map, int32_t mode,
+                 std::optional<double> seconds, std::optional<hollow::ServerAddress> server,
+                 std::optional<uint64_t> seed) {
   auto print = [](const std::string& line) {
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
   };
   hollow::BotMatch match(bots, print, std::move(server), seed);
+  match.AwaitGuests(guests);
   std::string error;
   if (!match.Start(map, mode, error)) {
     std::fprintf(stderr, "hollow: %s\n", error.c_str());
@@ -142,7 +148,7 @@ int PlayBotMatch(int32_t bots, int32_t map, int32_t mode, std::optional<double> 
 int main(int argc, char** argv) {
   hollow::GameRunOptions run;
   bool headless = false, offline = false;
-  int32_t bots = 0;
+  int32_t bots = 0, guests = 0;
   int64_t seed = 0;
   std::string dataDir, checkMap, checkUi;
   int32_t map = 0;
@@ -152,6 +158,8 @@ int main(int argc, char** argv) {
       .Text("--scene", &run.scene, "a scene name or build index")
       .Flag("--offline", &offline)
       .Int<int32_t>("--bots", 1, hollow::BotMatch::kMaxBots, &bots, "a number of bots from 1 to 4")
+      .Int<int32_t>("--guests", 1, hollow::BotMatch::kMaxBots - 1, &guests,
+                    "a number of players from 1 to 3")
       .Int<int32_t>("--map", INT32_MIN, INT32_MAX, &map, "a map identifier (a whole number)")
       .Int<int32_t>("--mode", 0, 3, &run.mode, "a mode from 0 to 3")
       .Int<int64_t>("--seed", 0, INT64_MAX, &seed, "a whole number from 0")
@@ -183,9 +191,10 @@ int main(int argc, char** argv) {
   if (args.given("--seconds")) run.seconds = seconds;
   for (const char* check : {"--check-map", "--check-ui"}) {
     if (!args.given(check)) continue;
-    for (const char* other : {"--headless", "--scene", "--offline", "--map", "--mode", "--seconds",
-                              "--input", "--fullscreen", "--size", "--screenshot", "--server",
-                              "--bots", "--seed", "--max-fps", "--check-map", "--check-ui"})
+    for (const char* other :
+         {"--headless", "--scene", "--offline", "--map", "--mode", "--seconds", "--input",
+          "--fullscreen", "--size", "--screenshot", "--server", "--bots", "--guests", "--seed",
+          "--max-fps", "--check-map", "--check-ui"})
       if (other != std::string_view(check) && args.given(other))
         return Fail(std::string(check) + " runs alone; drop " + other);
     if (!dataDir.empty()) setenv("HOLLOW_DATA_DIR", dataDir.c_str(), 1);
@@ -202,11 +211,17 @@ int main(int argc, char** argv) {
     if (args.given("--max-fps")) return Fail("--bots plays as fast as it can; drop --max-fps");
     if (!args.given("--map")) return Fail("--bots needs --map ID");
     if (!args.given("--mode")) return Fail("--bots needs --mode 0..3");
+    if (args.given("--guests") && !run.server)
+      return Fail("--guests join over a room service; give --server HOST:PORT");
+    if (bots + guests > hollow::BotMatch::kMaxBots)
+      return Fail("--bots and --guests fill at most " + std::to_string(hollow::BotMatch::kMaxBots) +
+                  " seats");
     if (!dataDir.empty()) setenv("HOLLOW_DATA_DIR", dataDir.c_str(), 1);
     std::optional<uint64_t> seeded;
     if (args.given("--seed")) seeded = static_cast<uint64_t>(seed);
-    return PlayBotMatch(bots, map, run.mode, run.seconds, run.server, seeded);
+    return PlayBotMatch(bots, guests, map, run.mode, run.seconds, run.server, seeded);
   }
+  if (args.given("--guests")) return Fail("--guests goes with --bots");
   if (args.given("--seed")) return Fail("--seed goes with --bots");
   if (!headless) {
     if (!run.screenshot.empty() && !run.seconds)

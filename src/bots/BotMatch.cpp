@@ -146,11 +146,11 @@ bool BotMatch::Start(int32_t map, int32_t mode, std::string& error) {
   }
   net::RoomOptions options;
   options.customProperties = {{std::string(keys::map), Value(found->m_MapID)},
-                              {std::string(keys::privateRoom), Value(true)},
+                              {std::string(keys::privateRoom), Value(guests_ == 0)},
                               {std::string(keys::password), Value(std::string())},
                               {std::string(keys::mode), Value(mode)},
                               {std::string(keys::GameStarted), Value(false)}};
-  options.maxPlayers = static_cast<int32_t>(bots_.size());
+  options.maxPlayers = static_cast<int32_t>(bots_.size()) + guests_;
   for (auto key : session::kLobbyKeys) options.lobbyKeys.emplace_back(key);
   // On a shared service another match may hold the name: one of this process's own.
   std::string room = kRoom;
@@ -174,6 +174,21 @@ bool BotMatch::Start(int32_t map, int32_t mode, std::string& error) {
   }
   for (auto& bot : bots_) session::SetLocalPlayerProperty(bot->client(), keys::isReady, true);
   StepUntil([] { return false; }, 0.2);
+  if (guests_ > 0) {
+    Tell("room " + room + " waits for " + std::to_string(guests_) + " more players");
+    const size_t seats = bots_.size() + static_cast<size_t>(guests_);
+    auto gathered = [&] {
+      const auto& players = host.client().players();
+      return players.size() == seats &&
+             std::all_of(players.begin(), players.end(), [](const net::PlayerInfo& p) {
+               return session::ReadProperty<bool>(p.properties, keys::isReady) == true;
+             });
+    };
+    if (!StepUntil(gathered, kGuestSeconds)) {
+      error = "the room's guests did not all join and get ready";
+      return false;
+    }
+  }
   {
     World::Scope scope(host.world.get());
     host.client().LoadLevel(found->m_MapSceneID);

@@ -39,6 +39,8 @@ class BotMatch {
   static constexpr float kFrame = 1.0f / 20;
   /// Seconds of game time the room may take to gather and load the map.
   static constexpr double kGatherSeconds = 60;
+  /// Seconds the room waits for its guests to join and get ready.
+  static constexpr double kGuestSeconds = 180;
   using Output = std::function<void(const std::string& line)>;
 
   /// `bots` from 1 to kMaxBots; `server` empty: the service in this process. With a
@@ -49,6 +51,11 @@ class BotMatch {
   ~BotMatch();
   BotMatch(const BotMatch&) = delete;
   BotMatch& operator=(const BotMatch&) = delete;
+
+  /// Before Start: the room also seats `guests` players of their own games, who find
+  /// it listed on the service (its name is told), join it and get ready; the map loads
+  /// once they are all ready. Needs a service address.
+  void AwaitGuests(int guests) { guests_ = guests; }
 
   /// Connects every bot, the host opens a room for the map of catalogue identifier
   /// `map` in room mode `mode` (0..3), the others join, and the host loads the map.
@@ -90,6 +97,7 @@ class BotMatch {
   int toldDay_ = 0;
   std::map<int32_t, bool> alive_;  // by actor, as last told
   bool paced_ = false;
+  int guests_ = 0;
 };
 
 }  // namespace hollow

@@ -23,6 +23,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/ui/UISystem.h"
 #include "session/vocabulary.h"
+#include "tools/DayEndReport.h"
 #include "tools/ScriptedInput.h"
 #include "ui/LoadLevel.h"
 
@@ -220,6 +221,7 @@ int GameRunner::RunHeadless(const GameRunOptions& options, std::string& error) {
   // An offline practice game plays without a room service.
   if (!options.offlineMap) ServerConnection::Install(world, options.server);
   runner.SetPaced(options.server.has_value());
+  if (!options.input.empty()) DayEndReport::Install(world);
   if (!runner.Start(options, error)) return kBadStart;
   if (!options.input.empty()) ScriptedInput::Attach(world, std::move(*script));
   if (options.input == "-") runner.ReadStandardInput();
@@ -245,6 +247,7 @@ int GameRunner::RunWindowed(const GameRunOptions& options, std::string& error) {
   if (options.screenshot.empty() && !options.offlineMap)
     ServerConnection::Install(world, options.server);
   auto& renderer = world.AddSystem<Renderer>(world, *window);
+  if (!options.input.empty()) DayEndReport::Install(world);
   if (!runner.Start(options, error)) return kBadStart;
   if (!options.input.empty()) ScriptedInput::Attach(world, std::move(*script));
   if (options.input == "-") runner.ReadStandardInput();

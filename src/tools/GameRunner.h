@@ -27,7 +27,8 @@ struct GameRunOptions {
   /// Game seconds of fixed frames (headless, screenshots); real seconds in a window,
   /// where none means until the window closes.
   std::optional<double> seconds;
-  /// A file of scripted input; empty: none. Its report is printed at the end. "-" reads
+  /// A file of scripted input; empty: none. Its report is printed at the end, and a
+  /// line at each day's end (DayEndReport). "-" reads
   /// the commands from standard input as they come, their times counting from their
   /// arrival; the run then also ends once standard input is closed and all has run.
   std::string input;

@@ -61,6 +61,10 @@ class MapChecker {
   /// "OBJECT: WHAT"; WHAT alone for the scene as a whole.
   static std::string Line(const Problem& problem);
 
+  /// An object's scene path, "Parent/Child"; empty for none.
+  static std::string PathOf(const Object* object);
+  static std::string PathOf(const Component* component);
+
  private:
   // One call of a scene event and the component whose event it is.
   struct Wire {
@@ -93,8 +97,6 @@ class MapChecker {
   /// `item` is placed for `user`'s `use`, and each place it may get is within reach.
   void NeedItem(const Component* user, const std::string& item, std::string_view use);
 
-  static std::string PathOf(const Object* object);
-  static std::string PathOf(const Component* component);
   void ReportScene(std::string what);
   void Report(const Object* object, std::string what);
   void Report(const Component* component, std::string what);

@@ -16,7 +16,7 @@ namespace {
 
 using hollow::test::Program;
 using hollow::test::TempDir;
-using Clock = std::chrono::steady_clock;
+using Clock = hollow::test::Clock;
 
 TEST(OnlineProofTest, TwoGamesMeetOnTheRoomServiceAndPlayTogether) {
   const std::string build = HOLLOW_BUILD_DIR;

@@ -5,10 +5,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -19,17 +18,20 @@
 
 namespace hollow::test {
 
+using Clock = std::chrono::steady_clock;
+
 // One program with its standard input ours and its output (stdout and stderr) read
 // line by line.
 class Program {
-  using Clock = std::chrono::steady_clock;
-
  public:
   Program(std::string tag, const std::vector<std::string>& args) : tag_(std::move(tag)) {
+    signal(SIGPIPE, SIG_IGN);  // writing to one that died fails Send, not the caller
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) std::abort();
     pid_ = fork();
     if (pid_ == 0) {
+      // It goes with the test even when the test is killed.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
       dup2(in[0], 0);
       dup2(out[1], 1);
       dup2(out[1], 2);
@@ -76,10 +78,11 @@ class Program {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  /// Sends scripted-input lines (times count from their arrival).
-  void Send(const std::string& lines) {
+  /// Sends scripted-input lines (times count from their arrival); false when it has
+  /// gone (what waits for its answer then fails).
+  bool Send(const std::string& lines) {
     std::string text = lines + "\n";
-    ASSERT_EQ(write(in_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    return in_ >= 0 && write(in_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   }
   /// Closes standard input: the game ends once what it was sent has run.
   void CloseInput() {
@@ -101,6 +104,23 @@ class Program {
           std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count());
       if (left <= 0 || !ReadSome(left)) return {};
     }
+  }
+  /// Reads what it writes for up to `seconds`, waiting for nothing in particular.
+  void Poll(double seconds) {
+    Clock::time_point until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                 std::chrono::duration<double>(seconds));
+    for (;;) {
+      int left = static_cast<int>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count());
+      if (left <= 0 || !ReadSome(left)) return;
+    }
+  }
+  /// Every line so far that holds `needle`.
+  std::vector<std::string> Matching(const std::string& needle) const {
+    std::vector<std::string> found;
+    for (const std::string& l : lines_)
+      if (l.find(needle) != std::string::npos) found.push_back(l);
+    return found;
   }
   /// Asks with `print` until the answer holds `expected`; that answer, or empty.
   std::string Ask(const std::string& what, const std::string& expected, double seconds = 20) {
