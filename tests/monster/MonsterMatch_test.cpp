@@ -184,6 +184,13 @@ TEST(MonsterMatchTest, WhenTheHostDiesTheNewHostsCopyWalksOnAndLearnsThePlayersA
   ASSERT_TRUE(copy);
   Object* guest = m.OwnCharacter(1);
   ASSERT_TRUE(guest);
+  {
+    // The copy's next patrol point is far off, whatever its draws.
+    World::Scope scope(&m.world(1));
+    Object* far = m.world(1).CreateObject("FarPoint");
+    far->transform()->setPosition(MonsterPoint(1) + Vec3(0, 0, -50));
+    copy->availablePoints = {Ref<Transform>(far->transform())};
+  }
   // The old host's game dies: its stream stops and nobody steers the monster any more.
   m.client(0).Disconnect();
   ASSERT_TRUE(m.net().StepUntil([&] { return m.client(1).isMasterClient(); }, 1));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "interaction/Hideable.h"
+#include "monster/StupidAI.h"
 #include "platform/net/TransformView.h"
 #include "player/PlayerController.h"
 #include "session/MatchFixture.h"
@@ -648,7 +649,11 @@ TEST(HostChangeTest, ARunningDayGoesOnWithItsMonsterAndEndsByTheRules) {
   }
   ASSERT_TRUE(UntilDayOpens(m, 1, 2));
   EXPECT_EQ(m.log(1).Count("SETENEMYSTATS called"), 2u);
-  EXPECT_EQ(m.world(1).FindGameObjectsWithTag("Enemy").size(), 1u);
+  auto monsters = m.world(1).FindGameObjectsWithTag("Enemy");
+  ASSERT_EQ(monsters.size(), 1u);
+  // Its own view id, not the one of the monster it replaced, and its patrol points.
+  EXPECT_FALSE(m.log(1).Contains("already used")) << "a view id given twice";
+  EXPECT_EQ(monsters.front()->GetComponent<StupidAI>()->points.size(), 2u);
 }
 
 TEST(HostChangeTest, ClientsThatDieWithTheHostDoNotHoldTheRoomUp) {
