@@ -29,7 +29,7 @@ constexpr const char* kUsage =
     "       hollow --check-map MAP [--data-dir DIR]\n"
     "       hollow --check-ui SCENE [--data-dir DIR]\n"
     "       hollow --headless --bots N --map ID --mode 0..3 [--seconds S] [--server HOST:PORT]\n"
-    "              [--seed N] [--data-dir DIR]\n"
+    "              [--seed N] [--room NAME [--players N]] [--data-dir DIR]\n"
     "       hollow --help\n"
     "\n"
     "  --scene SCENE      a scene of content/scenes.json, by name or build index (1: Menu);\n"
@@ -68,6 +68,9 @@ constexpr const char* kUsage =
     "                     as the last line; with --server each bot is its own connection\n"
     "  --seed N           the bots' match draws its random numbers from N: the same N\n"
     "                     plays the same match again (without --server)\n"
+    "  --room NAME        the bots' host opens room NAME, listed, and starts the map once\n"
+    "                     --players N (1 to 4, the bots by default) are in it, all ready:\n"
+    "                     players of other games join it from their room browser\n"
     "  --screenshot FILE  renders in a hidden window and writes the last frame as PNG\n"
     "  --size WxH         window size in pixels (1280x720)\n"
     "  --fullscreen       fills the display\n"
@@ -118,12 +121,14 @@ int CheckUi(const std::string& scene) {
 
 // Prints what happens as it happens, and the result as the last line.
 int PlayBotMatch(int32_t bots, int32_t map, int32_t mode, std::optional<double> seconds,
-                 std::optional<hollow::ServerAddress> server, std::optional<uint64_t> seed) {
+                 std::optional<hollow::ServerAddress> server, std::optional<uint64_t> seed,
+                 const std::string& room, int32_t players) {
   auto print = [](const std::string& line) {
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
   };
   hollow::BotMatch match(bots, print, std::move(server), seed);
+  if (!room.empty()) match.OpenTo(room, players);
   std::string error;
   if (!match.Start(map, mode, error)) {
     std::fprintf(stderr, "hollow: %s\n", error.c_str());
@@ -138,9 +143,9 @@ int PlayBotMatch(int32_t bots, int32_t map, int32_t mode, std::optional<double> 
 int main(int argc, char** argv) {
   hollow::GameRunOptions run;
   bool headless = false, offline = false;
-  int32_t bots = 0;
+  int32_t bots = 0, players = 0;
   int64_t seed = 0;
-  std::string dataDir, checkMap, checkUi;
+  std::string dataDir, checkMap, checkUi, room;
   int32_t map = 0;
   double seconds = 0;
   hollow::ArgParser args;
@@ -151,6 +156,9 @@ int main(int argc, char** argv) {
       .Int<int32_t>("--map", INT32_MIN, INT32_MAX, &map, "a map identifier (a whole number)")
       .Int<int32_t>("--mode", 0, 3, &run.mode, "a mode from 0 to 3")
       .Int<int64_t>("--seed", 0, INT64_MAX, &seed, "a whole number from 0")
+      .Text("--room", &room, "a room name")
+      .Int<int32_t>("--players", 1, hollow::BotMatch::kMaxBots, &players,
+                    "a number of players from 1 to 4")
       .Number("--seconds", 0, 86400, &seconds, "a number of seconds from 0 to 86400")
       .Text("--input", &run.input, "a file of scripted input")
       .Text("--data-dir", &dataDir, "a folder")
@@ -178,9 +186,10 @@ int main(int argc, char** argv) {
   if (args.given("--seconds")) run.seconds = seconds;
   for (const char* check : {"--check-map", "--check-ui"}) {
     if (!args.given(check)) continue;
-    for (const char* other : {"--headless", "--scene", "--offline", "--map", "--mode", "--seconds",
-                              "--input", "--fullscreen", "--size", "--screenshot", "--server",
-                              "--bots", "--seed", "--check-map", "--check-ui"})
+    for (const char* other :
+         {"--headless", "--scene", "--offline", "--map", "--mode", "--seconds", "--input",
+          "--fullscreen", "--size", "--screenshot", "--server", "--bots", "--seed", "--room",
+          "--players", "--check-map", "--check-ui"})
       if (other != std::string_view(check) && args.given(other))
         return Fail(std::string(check) + " runs alone; drop " + other);
     if (!dataDir.empty()) setenv("HOLLOW_DATA_DIR", dataDir.c_str(), 1);
@@ -197,11 +206,18 @@ int main(int argc, char** argv) {
     if (!args.given("--map")) return Fail("--bots needs --map ID");
     if (!args.given("--mode")) return Fail("--bots needs --mode 0..3");
     if (!dataDir.empty()) setenv("HOLLOW_DATA_DIR", dataDir.c_str(), 1);
+    if (args.given("--players") && !args.given("--room")) return Fail("--players needs --room");
+    if (args.given("--room") && room.empty()) return Fail("--room needs a name");
+    if (args.given("--players") && players < bots)
+      return Fail("--players counts the bots too: at least --bots");
     std::optional<uint64_t> seeded;
     if (args.given("--seed")) seeded = static_cast<uint64_t>(seed);
-    return PlayBotMatch(bots, map, run.mode, run.seconds, run.server, seeded);
+    return PlayBotMatch(bots, map, run.mode, run.seconds, run.server, seeded, room,
+                        args.given("--players") ? players : bots);
   }
   if (args.given("--seed")) return Fail("--seed goes with --bots");
+  if (args.given("--room") || args.given("--players"))
+    return Fail("--room and --players go with --bots");
   if (!headless) {
     if (!run.screenshot.empty() && !run.seconds)
       return Fail("--screenshot needs --seconds S: how long to run before the picture");

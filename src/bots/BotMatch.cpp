@@ -117,6 +117,11 @@ bool BotMatch::StepUntil(const std::function<bool()>& done, double seconds) {
   return done();
 }
 
+void BotMatch::OpenTo(std::string name, int players) {
+  roomName_ = std::move(name);
+  seats_ = players;
+}
+
 bool BotMatch::Start(int32_t map, int32_t mode, std::string& error) {
   Bot& host = *bots_.front();
   std::optional<Map> found;
@@ -145,16 +150,18 @@ bool BotMatch::Start(int32_t map, int32_t mode, std::string& error) {
     bots_[i]->client().SetLocalPlayerProperties(std::move(joining));
   }
   net::RoomOptions options;
+  const bool shared = !roomName_.empty();
+  const size_t seats = std::max(bots_.size(), static_cast<size_t>(shared ? seats_ : 0));
   options.customProperties = {{std::string(keys::map), Value(found->m_MapID)},
-                              {std::string(keys::privateRoom), Value(true)},
+                              {std::string(keys::privateRoom), Value(!shared)},
                               {std::string(keys::password), Value(std::string())},
                               {std::string(keys::mode), Value(mode)},
                               {std::string(keys::GameStarted), Value(false)}};
-  options.maxPlayers = static_cast<int32_t>(bots_.size());
+  options.maxPlayers = static_cast<int32_t>(seats);
   for (auto key : session::kLobbyKeys) options.lobbyKeys.emplace_back(key);
   // On a shared service another match may hold the name: one of this process's own.
-  std::string room = kRoom;
-  if (server_)
+  std::string room = shared ? roomName_ : kRoom;
+  if (server_ && !shared)
     room += "-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
   if (!host.client().CreateRoom(room, std::move(options)) ||
       !StepUntil([&] { return host.client().inRoom(); }, 10)) {
@@ -168,12 +175,26 @@ bool BotMatch::Start(int32_t map, int32_t mode, std::string& error) {
       return false;
     }
   }
-  if (!StepUntil([&] { return host.client().players().size() == bots_.size(); }, 10)) {
+  if (!StepUntil([&] { return host.client().players().size() >= bots_.size(); }, 10)) {
     error = "the room did not gather every bot";
     return false;
   }
   for (auto& bot : bots_) session::SetLocalPlayerProperty(bot->client(), keys::isReady, true);
   StepUntil([] { return false; }, 0.2);
+  if (seats > bots_.size()) {
+    Tell("room " + room + " waits for " + std::to_string(seats) + " players, every one ready");
+    auto gathered = [&] {
+      const auto& players = host.client().players();
+      return players.size() >= seats &&
+             std::all_of(players.begin(), players.end(), [](const net::PlayerInfo& p) {
+               return session::ReadProperty<bool>(p.properties, keys::isReady).value_or(false);
+             });
+    };
+    if (!StepUntil(gathered, kGatherSeconds)) {
+      error = "the room did not gather " + std::to_string(seats) + " ready players";
+      return false;
+    }
+  }
   {
     World::Scope scope(host.world.get());
     host.client().LoadLevel(found->m_MapSceneID);

@@ -50,6 +50,11 @@ class BotMatch {
   BotMatch(const BotMatch&) = delete;
   BotMatch& operator=(const BotMatch&) = delete;
 
+  /// Before Start: the host opens the room `name`, listed, with seats for `players`
+  /// (at least the bots), and loads the map only once that many players are in it,
+  /// every one ready; players of other games join it from their room browser.
+  void OpenTo(std::string name, int players);
+
   /// Connects every bot, the host opens a room for the map of catalogue identifier
   /// `map` in room mode `mode` (0..3), the others join, and the host loads the map.
   /// False with `error` when the map is unknown or the room could not be gathered.
@@ -86,6 +91,8 @@ class BotMatch {
   std::unique_ptr<net::MemoryHub> hub_;
   std::unique_ptr<net::ServiceHost> service_;
   std::vector<std::unique_ptr<Bot>> bots_;
+  std::string roomName_;  // empty: one of this process's own, unlisted
+  int seats_ = 0;         // players the room waits for; 0: the bots alone
   double loadedAt_ = -1;  // the host's game time when the map came in
   int toldDay_ = 0;
   std::map<int32_t, bool> alive_;  // by actor, as last told
