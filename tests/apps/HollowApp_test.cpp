@@ -50,6 +50,10 @@ TEST(HollowAppTest, BadArgumentsExitTwoWithOneReason) {
       {"--headless --scene Menu --seconds 1 --seconds 2", "--seconds is given twice"},
       {"--headless --scene Menu --input /nonexistent/walk.txt", "cannot be read"},
       {"--headless --scene --seconds 1", "--scene needs a scene name"},
+      {"--headless --scene Menu --room crypt", "--room and --players go with --bots"},
+      {"--headless --bots 2 --map 0 --mode 1 --players 3", "--players needs --room"},
+      {"--headless --bots 2 --map 0 --mode 1 --room crypt --players 1", "at least --bots"},
+      {"--headless --bots 1 --map 0 --mode 1 --room crypt --players 5", "from 1 to 4"},
   };
   for (const auto& c : cases) {
     AppRun r = RunHollow(c.args);
