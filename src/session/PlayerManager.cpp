@@ -604,18 +604,20 @@ void PlayerManager::OnMasterClientSwitched(int32_t newMaster) {
 void PlayerManager::ResumeMatch() {
   // The old host's routines died with it; this client picks the match up at the step
   // it has seen it reach.
-  if (currentDay == 0) {
-    log().Info(describe() + ": the host left before the first day; day 1 starts here");
-    StartRoutine(GameStartingCorutine());
-    return;
-  }
   const std::string day = "day " + std::to_string(currentDay);
-  if (endedDay_ >= currentDay) {
+  auto started = session::ReadRoomProperty<bool>(client(), keys::GameStarted);
+  const bool running = started && *started;
+  if (currentDay > 0 && endedDay_ >= currentDay) {
     log().Info(describe() + ": the host left after " + day + " ended; going on from there");
     NextDayOrLoss();
     return;
   }
-  if (createdDay_ < currentDay) {
+  if (!running && currentDay == 0) {
+    log().Info(describe() + ": the host left before the first day; day 1 starts here");
+    StartRoutine(GameStartingCorutine());
+    return;
+  }
+  if (!running && createdDay_ < currentDay) {
     float left =
         std::max(0.0f, CinematicSeconds() - static_cast<float>(time().time - dayAnnouncedAt_));
     log().Info(describe() + ": the host left during the cinematic of " + day +
@@ -624,12 +626,14 @@ void PlayerManager::ResumeMatch() {
     return;
   }
   log().Info(describe() + ": the host left during " + day + "; the day goes on here");
-  EnemyManager* enemies = enemyManager.get();
-  StupidAI* monster = enemies ? enemies->currentEnemy.get() : nullptr;
-  if (gamemod != MODE::PRACTİSE && (!monster || monster == monsterBefore_.get()))
-    CreateDaysMonster();
-  auto started = session::ReadRoomProperty<bool>(client(), keys::GameStarted);
-  if (!started || !*started) ServerGameStarted(true);
+  // The old host may have died between the characters and the rest of the day's start.
+  if (createdDay_ == currentDay) {
+    EnemyManager* enemies = enemyManager.get();
+    StupidAI* monster = enemies ? enemies->currentEnemy.get() : nullptr;
+    if (gamemod != MODE::PRACTİSE && (!monster || monster == monsterBefore_.get()))
+      CreateDaysMonster();
+    if (!running) ServerGameStarted(true);
+  }
   // The host's departure was judged before this client was the host, and so did
   // nothing: a day whose last living player was the host ends now.
   if (GameManager* judge = GameManager::instance())

@@ -213,6 +213,7 @@ class PlayerManager : public Behaviour, public net::NetCallbacks {
   // replays) pay and count nothing more.
   int32_t resultState_ = -1;
   bool countingDown_ = false;  // the countdown routine runs here
+  int32_t countdownSeen_ = 0;  // the last number the host sent; a new host goes on from it
   // What this client saw of the day, for a new host to go on from: the day whose
   // "DayEnd" came, the day whose characters were created, when the current day was
   // announced (game time), and the monster there was before its characters came.
@@ -220,7 +221,6 @@ class PlayerManager : public Behaviour, public net::NetCallbacks {
   int32_t createdDay_ = 0;
   double dayAnnouncedAt_ = 0;
   Ref<StupidAI> monsterBefore_;
-  int32_t countdownSeen_ = 0;  // the last number the host sent; a new host goes on from it
 };
 
 }  // namespace hollow

@@ -656,6 +656,21 @@ TEST(HostChangeTest, ARunningDayGoesOnWithItsMonsterAndEndsByTheRules) {
   EXPECT_EQ(monsters.front()->GetComponent<StupidAI>()->points.size(), 2u);
 }
 
+TEST(HostChangeTest, ASpectatorLeftAsTheHostEndsTheRunningDayRatherThanStartingAnother) {
+  Match m(2);
+  m.Host(1);
+  m.Start();
+  ASSERT_TRUE(m.UntilGameStarted(0, true));
+  m.Join(1);  // joins during the day: it watches, knowing nothing of the day's count
+  ASSERT_TRUE(m.net().StepUntil([&] { return m.director(1) && m.director(1)->isWatching; }, 2));
+  m.Run(1);
+  HostDies(m);
+  ASSERT_TRUE(m.UntilLog(1, "day ended", 1, 1));
+  EXPECT_EQ(m.log(1).Count("Crateplayer Corontina"), 0u);
+  ASSERT_TRUE(m.net().StepUntil([&] { return m.OwnCharacter(1) != nullptr; }, 12));
+  EXPECT_EQ(m.log(1).Count("Crateplayer Corontina"), 1u);
+}
+
 TEST(HostChangeTest, ClientsThatDieWithTheHostDoNotHoldTheRoomUp) {
   // The host's bots live in its game: they go with it, one after the other, and the
   // first of them is the host for a moment.
