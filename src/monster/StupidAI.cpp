@@ -119,7 +119,17 @@ void StupidAI::Start() {
 }
 
 void StupidAI::OnMasterClientSwitched(int32_t) {
-  if (net::NetClient::Of(*world()).isMasterClient()) isMaster = true;
+  if (isMaster || !net::NetClient::Of(*world()).isMasterClient()) return;
+  isMaster = true;
+  TakeOver();
+}
+
+void StupidAI::TakeOver() {
+  // The copy went where the old host's stream put it: every warp dropped its path, so
+  // it has nothing left to arrive at and would wait for a patrol point for ever.
+  CancelInvoke("SetNextDestination");
+  aiState = AIState::Patrol;
+  SetNextDestination();
 }
 
 void StupidAI::Update() {

@@ -138,6 +138,10 @@ class StupidAI : public Behaviour, public net::NetCallbacks {
   /// Writes currentSettings into the float, int and bool fields of the same name.
   void UseCurrentSettings();
 
+  /// This client became the host: the brain goes on from the local copy, patrolling
+  /// from where the copy stands, with its known players empty as the copy's are.
+  void TakeOver();
+
   // NetCallbacks
   void OnMasterClientSwitched(int32_t newMaster) override;
 

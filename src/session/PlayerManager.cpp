@@ -4,10 +4,12 @@
 
 #include "interaction/Hideable.h"
 #include "monster/EnemyManager.h"
+#include "monster/StupidAI.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/net/NetClient.h"
 #include "platform/net/TransformView.h"
 #include "player/PlayerController.h"
+#include "session/GameManager.h"
 #include "ui/LinkLossPanel.h"
 #include "ui/UIevent.h"
 
@@ -140,23 +142,46 @@ Routine PlayerManager::GameStartingCorutine() {
   }
   PV->RPC(rpc::UpdateCurrentDay, RpcTarget::All, currentDay);
   PV->RPC(rpc::StopCinematic, RpcTarget::AllBuffered, true, currentDay);
-  co_await Seconds(currentDay <= 1 ? 10.0f : 5.0f);
+  co_await Seconds(CinematicSeconds());
+  OpenDay();
+}
+
+Routine PlayerManager::ResumeCinematic(float seconds) {
+  dayStarting_ = true;
+  co_await Seconds(seconds);
+  OpenDay();
+}
+
+float PlayerManager::CinematicSeconds() const {
+  return currentDay <= 1 ? 10.0f : 5.0f;
+}
+
+void PlayerManager::OpenDay() {
+  if (!PV) {
+    log().Error(describe() + ": no NetView; day " + std::to_string(currentDay) + " cannot start");
+    dayStarting_ = false;
+    return;
+  }
   PV->RPC(rpc::StopCinematic, RpcTarget::AllBuffered, false, 0);
   PV->RPC(rpc::CreatePlayers, RpcTarget::All);
   log().Info("Crateplayer Corontina");
-  if (gamemod != MODE::PRACTİSE) {
-    if (enemyManager)
-      enemyManager->CreateEnemy(currentDay - 1);
-    else
-      log().Warning(describe() + ": no enemyManager; no monster on day " +
-                    std::to_string(currentDay));
-  }
+  CreateDaysMonster();
   ServerGameStarted(true);
   dayStarting_ = false;
 }
 
+void PlayerManager::CreateDaysMonster() {
+  if (gamemod == MODE::PRACTİSE) return;
+  if (enemyManager)
+    enemyManager->CreateEnemy(currentDay - 1);
+  else
+    log().Warning(describe() + ": no enemyManager; no monster on day " +
+                  std::to_string(currentDay));
+}
+
 void PlayerManager::UpdateCurrentDay(int32_t _day) {
   currentDay = _day;
+  dayAnnouncedAt_ = time().time;
 }
 
 void PlayerManager::StopCinematic(bool fls, int32_t _day) {
@@ -185,6 +210,8 @@ void PlayerManager::StopCinematic(bool fls, int32_t _day) {
 }
 
 void PlayerManager::CreatePlayers() {
+  createdDay_ = currentDay;
+  monsterBefore_ = enemyManager ? enemyManager->currentEnemy.get() : nullptr;
   if (cinematicCameraAnimator) cinematicCameraAnimator->SetTrigger("idle");
   isWatching = false;
   if (UIevent* screen = UIevent::instance) {
@@ -240,11 +267,16 @@ int32_t PlayerManager::GetPlayerIndex() {
 void PlayerManager::NewDay() {
   DeleteCorps();
   CleanHideables();
+  endedDay_ = currentDay;
   if (!client().isMasterClient()) return;
   if (dayStarting_ || lost_ || matchOver()) {
     log().Info(describe() + ": the day has already ended; this DayEnd changes nothing more");
     return;
   }
+  NextDayOrLoss();
+}
+
+void PlayerManager::NextDayOrLoss() {
   if (currentDay + 1 > maxDay) {
     lost_ = true;
     if (PV) PV->RPC(rpc::LoseGameRPC, RpcTarget::AllBuffered);
@@ -561,11 +593,56 @@ void PlayerManager::OnRoomPropertiesUpdate(const PropertyTable& propertiesThatCh
 
 void PlayerManager::OnMasterClientSwitched(int32_t newMaster) {
   (void)newMaster;
-  // The host left during the countdown: the new one takes the room back to the menu,
-  // going on from the number the screens show.
-  if (!matchOver() || countingDown_ || !client().isMasterClient()) return;
-  if (countdownSeen_ > 0) countdownTime = std::min(countdownTime, countdownSeen_);
-  StartRoutine(CountdownCoroutine(resultState_));
+  if (!client().isMasterClient() || countingDown_ || dayStarting_ || lost_) return;
+  if (matchOver()) {
+    // The host left during the countdown: the new one takes the room back to the menu,
+    // going on from the number the screens show.
+    if (countdownSeen_ > 0) countdownTime = std::min(countdownTime, countdownSeen_);
+    StartRoutine(CountdownCoroutine(resultState_));
+    return;
+  }
+  ResumeMatch();
+}
+
+void PlayerManager::ResumeMatch() {
+  // The old host's routines died with it; this client picks the match up at the step
+  // it has seen it reach.
+  const std::string day = "day " + std::to_string(currentDay);
+  auto started = session::ReadRoomProperty<bool>(client(), keys::GameStarted);
+  const bool running = started && *started;
+  if (currentDay > 0 && endedDay_ >= currentDay) {
+    log().Info(describe() + ": the host left after " + day + " ended; going on from there");
+    NextDayOrLoss();
+    return;
+  }
+  if (!running && currentDay == 0) {
+    log().Info(describe() + ": the host left before the first day; day 1 starts here");
+    StartRoutine(GameStartingCorutine());
+    return;
+  }
+  if (!running && createdDay_ < currentDay) {
+    float left =
+        std::max(0.0f, CinematicSeconds() - static_cast<float>(time().time - dayAnnouncedAt_));
+    log().Info(describe() + ": the host left during the cinematic of " + day +
+               "; the characters come in " + std::to_string(left) + " s");
+    StartRoutine(ResumeCinematic(left));
+    return;
+  }
+  log().Info(describe() + ": the host left during " + day + "; the day goes on here");
+  // The old host may have died between the characters and the rest of the day's start.
+  if (createdDay_ == currentDay) {
+    EnemyManager* enemies = enemyManager.get();
+    StupidAI* monster = enemies ? enemies->currentEnemy.get() : nullptr;
+    if (gamemod != MODE::PRACTİSE && (!monster || monster == monsterBefore_.get()))
+      CreateDaysMonster();
+    if (!running) ServerGameStarted(true);
+  }
+  // The host's departure was judged before this client was the host, and so did
+  // nothing: a day whose last living player was the host ends now.
+  if (GameManager* judge = GameManager::instance())
+    judge->CheckFinish();
+  else
+    log().Warning(describe() + ": no judge in the scene; the day ends only with a death");
 }
 
 void PlayerManager::OnDisconnected(net::DisconnectCause cause) {

@@ -35,6 +35,7 @@ class PlayerController;
 class UIevent;
 class EnemyManager;
 class Hideable;
+class StupidAI;
 
 class PlayerManager : public Behaviour, public net::NetCallbacks {
   HOLLOW_COMPONENT(PlayerManager, Behaviour)
@@ -101,6 +102,10 @@ class PlayerManager : public Behaviour, public net::NetCallbacks {
   /// The day ended (the judge's "DayEnd"): clears it; the host starts the next day
   /// or, after the last, loses the match.
   void NewDay();
+  /// A new host goes on with the match from the step this client saw it reach: the
+  /// first day, the day after one that ended (or the loss), the rest of a cinematic,
+  /// or the running day with its monster, "GameStarted" and the judge's check.
+  void ResumeMatch();
   /// DeleteCorps, then CleanHideables.
   void CleaningForNewDay();
   /// Keeps a corpse until the day ends.
@@ -189,6 +194,16 @@ class PlayerManager : public Behaviour, public net::NetCallbacks {
   /// The entry of `playerSpawnPoints` for the local `currentDay`, and in it the point
   /// of player `index`; out-of-range values are brought into range with a warning.
   Transform* SpawnPointFor(int32_t index);
+  /// Seconds of the cinematic of `currentDay`: 10 on day 1, 5 later.
+  float CinematicSeconds() const;
+  /// Host: waits out what is left of a cinematic its old host began, then opens the day.
+  Routine ResumeCinematic(float seconds);
+  /// Host: the end of the cinematic, the characters, the monster, "GameStarted" true.
+  void OpenDay();
+  /// Host: the day's monster, unless in practice mode.
+  void CreateDaysMonster();
+  /// Host, after a day ended: the next day's routine, or the loss after the last.
+  void NextDayOrLoss();
 
   // The host is preparing the next day (its day routine runs) or has lost the match:
   // further "DayEnd"s of the day that ended change nothing.
@@ -200,6 +215,13 @@ class PlayerManager : public Behaviour, public net::NetCallbacks {
   int32_t resultState_ = -1;
   bool countingDown_ = false;  // the countdown routine runs here
   int32_t countdownSeen_ = 0;  // the last number the host sent; a new host goes on from it
+  // What this client saw of the day, for a new host to go on from: the day whose
+  // "DayEnd" came, the day whose characters were created, when the current day was
+  // announced (game time), and the monster there was before its characters came.
+  int32_t endedDay_ = 0;
+  int32_t createdDay_ = 0;
+  double dayAnnouncedAt_ = 0;
+  Ref<StupidAI> monsterBefore_;
 };
 
 }  // namespace hollow

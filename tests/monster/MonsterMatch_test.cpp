@@ -169,6 +169,54 @@ TEST(MonsterMatchTest, AGuestsCopyFollowsTheHostsUnderPacketLoss) {
   EXPECT_GT(m.net().hub().lost(), 0u);
 }
 
+TEST(MonsterMatchTest, WhenTheHostDiesTheNewHostsCopyWalksOnAndLearnsThePlayersAgain) {
+  Match m(2);
+  m.Host(1);
+  m.Join(1);
+  m.Start();
+  ASSERT_TRUE(m.UntilDayStarts(1));
+  m.Run(0.2);
+  Floor(m, 0);
+  Floor(m, 1);
+  ASSERT_TRUE(m.UntilGameStarted(1, true));
+  m.Run(1);
+  StupidAI* copy = Brain(m, 1);
+  ASSERT_TRUE(copy);
+  Object* guest = m.OwnCharacter(1);
+  ASSERT_TRUE(guest);
+  {
+    // The copy's next patrol point is far off, whatever its draws.
+    World::Scope scope(&m.world(1));
+    Object* far = m.world(1).CreateObject("FarPoint");
+    far->transform()->setPosition(MonsterPoint(1) + Vec3(0, 0, -50));
+    copy->availablePoints = {Ref<Transform>(far->transform())};
+  }
+  // The old host's game dies: its stream stops and nobody steers the monster any more.
+  m.client(0).Disconnect();
+  ASSERT_TRUE(m.net().StepUntil([&] { return m.client(1).isMasterClient(); }, 1));
+  EXPECT_TRUE(copy->isMaster);
+  EXPECT_TRUE(copy->players.empty());  // as the copy knew them: nobody
+  const Vec3 from = copy->transform()->position();
+  m.Run(2);
+  EXPECT_GT(math::Distance(copy->transform()->position(), from), 2.0f);
+  EXPECT_EQ(copy->aiState, AIState::Patrol);
+  // A player stepping into its trigger volume is known to the new host's brain.
+  {
+    World::Scope scope(&m.world(1));
+    Vec3 at = copy->transform()->position();
+    guest->transform()->setPosition({at.x + 20, 0, at.z});
+  }
+  m.Run(0.2);
+  {
+    World::Scope scope(&m.world(1));
+    Vec3 at = copy->transform()->position();
+    guest->transform()->setPosition({at.x + 1.5f, 0, at.z});
+  }
+  m.Run(0.2);
+  ASSERT_EQ(copy->players.size(), 1u);
+  EXPECT_EQ(copy->players.front().get(), guest);
+}
+
 TEST(MonsterMatchTest, TouchingTheMonsterKillsTheGuestOnItsOwnClient) {
   Match m(2);
   m.Host(1);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "interaction/Hideable.h"
+#include "monster/StupidAI.h"
 #include "platform/net/TransformView.h"
 #include "player/PlayerController.h"
 #include "session/MatchFixture.h"
@@ -516,6 +517,178 @@ TEST(HostAuthorityTest, HostCallsForgedByAGuestAreDropped) {
     EXPECT_EQ(m.log(i).Count("SETENEMYSTATS called"), 1u) << i;
   }
   EXPECT_EQ(session::ReadRoomProperty<bool>(m.client(0), session::keys::GameStarted), true);
+}
+
+// ---- a change of host
+
+/// The host's game dies: its link goes without a word, and client 1 becomes the host.
+void HostDies(Match& m, std::initializer_list<int> alsoGone = {}) {
+  m.client(0).Disconnect();
+  for (int i : alsoGone) m.client(i).Disconnect();
+  ASSERT_TRUE(m.net().StepUntil([&] { return m.client(alsoGone.size() + 1).isMasterClient(); }, 1));
+}
+
+/// Steps until client `i` plays day `day`: its character is in and "GameStarted" is true.
+bool UntilDayOpens(Match& m, int i, int day, float seconds = 15) {
+  return m.net().StepUntil(
+      [&] {
+        auto started = session::ReadRoomProperty<bool>(m.client(i), session::keys::GameStarted);
+        return m.director(i)->currentDay == day && started && *started && m.OwnCharacter(i);
+      },
+      seconds);
+}
+
+TEST(HostChangeTest, TheNewHostGoesOnWithTheDayRoutineAtTheStepItHadReached) {
+  struct Case {
+    const char* when;
+    double at;  // seconds into day 1's routine when the host dies
+  } cases[] = {
+      {"before day 1 was announced", 0.5},
+      {"during day 1's cinematic", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    Match m(2);
+    m.Host(1);
+    m.Join(1);
+    m.Start();
+    ASSERT_TRUE(m.UntilDayStarts(1));
+    const double start = m.time();
+    m.UntilTime(start + c.at);
+    HostDies(m);
+    // The characters come when the old host's routine would have brought them.
+    m.UntilTime(start + 10.8);
+    EXPECT_EQ(m.OwnCharacter(1), nullptr);
+    EXPECT_EQ(m.director(1)->currentDay, 1);
+    m.UntilTime(start + 11.3 + (c.at < 1 ? c.at : 0));
+    Object* body = m.OwnCharacter(1);
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(Near(body->transform()->position(), PlayerPoint(1, 0)));
+    EXPECT_EQ(m.director(1)->currentDay, 1);
+    EXPECT_EQ(m.IsLive(1, 1), true);
+    EXPECT_EQ(session::ReadRoomProperty<bool>(m.client(1), session::keys::GameStarted), true);
+    EXPECT_EQ(m.world(1).FindGameObjectsWithTag("Enemy").size(), 1u);
+    EXPECT_EQ(m.log(1).Count("Crateplayer Corontina"), 1u);
+  }
+}
+
+TEST(HostChangeTest, ADayThatEndedBeforeTheHostDiedIsFollowedByTheNextOne) {
+  Match m(2);
+  m.Host(1);
+  m.Join(1);
+  m.Start();
+  ASSERT_TRUE(m.UntilGameStarted(1, true));
+  m.KillAll({0, 1});
+  ASSERT_TRUE(m.UntilLog(1, "day ended"));
+  HostDies(m);
+  ASSERT_TRUE(UntilDayOpens(m, 1, 2));
+  EXPECT_NE(m.OwnCharacter(1), nullptr);
+  EXPECT_TRUE(Near(m.OwnCharacter(1)->transform()->position(), PlayerPoint(2, 0)));
+  EXPECT_EQ(m.world(1).FindGameObjectsWithTag("Enemy").size(), 1u);
+}
+
+TEST(HostChangeTest, TheHostDyingAfterTheLastDayLeavesTheLossAndItsCountdownToTheNewHost) {
+  MapOptions o;
+  o.maxDay = 1;
+  Match m(2, o);
+  m.Host(1);
+  m.Join(1);
+  m.Start();
+  ASSERT_TRUE(m.UntilGameStarted(1, true));
+  // The old host dies before its own "DayEnd" came back to it: nothing of the loss left.
+  m.SetLive(0, false);
+  m.SetLive(1, false);
+  m.net().Step(2);
+  {
+    World::Scope scope(&m.world(1));
+    m.director(1)->NewDay();
+  }
+  HostDies(m);
+  ASSERT_TRUE(m.net().StepUntil([&] { return Active(m.world(1), "Canvas/Lose"); }, 2));
+  ASSERT_TRUE(m.net().StepUntil(
+      [&] { return m.director(1)->countDownLoseText->text == "Lobiye dönmeye: 14 saniye kaldı"; },
+      3));
+  EXPECT_EQ(m.world(1).FindGameObjectsWithTag("Enemy").size(), 0u);
+  EXPECT_EQ(m.director(1)->currentDay, 1);
+}
+
+TEST(HostChangeTest, TheJudgeEndsADayWhoseLastLivingPlayerWasTheHost) {
+  Match m(2);
+  m.Host(1);
+  m.Join(1);
+  m.Start();
+  ASSERT_TRUE(m.UntilGameStarted(1, true));
+  m.KillAll({1});
+  m.Run(0.5);
+  EXPECT_EQ(m.log(1).Count("day ended"), 0u);
+  HostDies(m);
+  ASSERT_TRUE(m.UntilLog(1, "day ended", 1, 1));
+  ASSERT_TRUE(UntilDayOpens(m, 1, 2));
+  EXPECT_NE(m.OwnCharacter(1), nullptr);
+}
+
+TEST(HostChangeTest, ARunningDayGoesOnWithItsMonsterAndEndsByTheRules) {
+  Match m(2);
+  m.Host(1);
+  m.Join(1);
+  m.Start();
+  ASSERT_TRUE(m.UntilGameStarted(1, true));
+  m.Run(2);
+  HostDies(m);
+  m.Run(3);
+  // Nothing begins again: the same day, the same monster, the guest still playing.
+  EXPECT_EQ(m.director(1)->currentDay, 1);
+  EXPECT_EQ(m.log(1).Count("SETENEMYSTATS called"), 1u);
+  EXPECT_EQ(m.world(1).FindGameObjectsWithTag("Enemy").size(), 1u);
+  EXPECT_EQ(m.log(1).Count("day ended"), 0u);
+  ASSERT_NE(m.OwnCharacter(1), nullptr);
+  m.SetLive(1, false);
+  m.client(1).Destroy(m.OwnCharacter(1));
+  m.net().Step(2);
+  {
+    World::Scope scope(&m.world(1));
+    Actions::onDeathAction.Invoke();
+  }
+  ASSERT_TRUE(UntilDayOpens(m, 1, 2));
+  EXPECT_EQ(m.log(1).Count("SETENEMYSTATS called"), 2u);
+  auto monsters = m.world(1).FindGameObjectsWithTag("Enemy");
+  ASSERT_EQ(monsters.size(), 1u);
+  // Its own view id, not the one of the monster it replaced, and its patrol points.
+  EXPECT_FALSE(m.log(1).Contains("already used")) << "a view id given twice";
+  EXPECT_EQ(monsters.front()->GetComponent<StupidAI>()->points.size(), 2u);
+}
+
+TEST(HostChangeTest, ASpectatorLeftAsTheHostEndsTheRunningDayRatherThanStartingAnother) {
+  Match m(2);
+  m.Host(1);
+  m.Start();
+  ASSERT_TRUE(m.UntilGameStarted(0, true));
+  m.Join(1);  // joins during the day: it watches, knowing nothing of the day's count
+  ASSERT_TRUE(m.net().StepUntil([&] { return m.director(1) && m.director(1)->isWatching; }, 2));
+  m.Run(1);
+  HostDies(m);
+  ASSERT_TRUE(m.UntilLog(1, "day ended", 1, 1));
+  EXPECT_EQ(m.log(1).Count("Crateplayer Corontina"), 0u);
+  ASSERT_TRUE(m.net().StepUntil([&] { return m.OwnCharacter(1) != nullptr; }, 12));
+  EXPECT_EQ(m.log(1).Count("Crateplayer Corontina"), 1u);
+}
+
+TEST(HostChangeTest, ClientsThatDieWithTheHostDoNotHoldTheRoomUp) {
+  // The host's bots live in its game: they go with it, one after the other, and the
+  // first of them is the host for a moment.
+  Match m(3);
+  m.Host(1);
+  m.Join(1);
+  m.Join(2);
+  m.Start();
+  ASSERT_TRUE(m.UntilGameStarted(2, true));
+  m.KillAll({2});
+  m.Run(0.5);
+  HostDies(m, {1});
+  ASSERT_TRUE(m.UntilLog(2, "day ended", 1, 1));
+  ASSERT_TRUE(UntilDayOpens(m, 2, 2));
+  EXPECT_EQ(m.client(2).players().size(), 1u);
+  EXPECT_NE(m.OwnCharacter(2), nullptr);
 }
 
 TEST(DisconnectTest, ALostConnectionTakesTheClientToTheMenuOnce) {

@@ -1,9 +1,11 @@
 #include "platform/net/EnetServerTransport.h"
 
 #include <enet/enet.h>
+#include <enet/time.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 namespace hollow::net {
 
@@ -22,6 +24,12 @@ constexpr int kBusyRead = 64;
 /// above the highest slot in use (ENet fills the lowest free slot first).
 constexpr size_t kSpareSlots = 64;
 
+/// How often the peers' silence is looked at, in milliseconds.
+constexpr uint32_t kSilenceCheckMs = 20;
+
+/// ENet's datagram callback has no user pointer: the transport whose service runs.
+thread_local hollow::net::EnetServerTransport* servicing = nullptr;
+
 std::string AddressOf(const ENetPeer* peer) {
   char text[64] = {};
   if (enet_address_get_host_ip(&peer->address, text, sizeof text) != 0) return {};
@@ -30,8 +38,59 @@ std::string AddressOf(const ENetPeer* peer) {
 
 }  // namespace
 
-EnetServerTransport::EnetServerTransport(ENetHost* host, uint16_t port)
-    : host_(host), port_(port), capacity_(host->peerCount), links_(host->peerCount) {}
+EnetServerTransport::EnetServerTransport(ENetHost* host, uint16_t port, uint32_t deadPeerMs)
+    : host_(host),
+      port_(port),
+      deadPeerMs_(deadPeerMs),
+      capacity_(host->peerCount),
+      links_(host->peerCount) {
+  host_->intercept = [](ENetHost*, ENetEvent*) -> int {
+    if (servicing) servicing->Heard();
+    return 0;  // ENet goes on with the datagram as usual
+  };
+}
+
+int EnetServerTransport::Service(ENetEvent& ev) {
+  servicing = this;
+  int got = enet_host_service(host_, &ev, 0);
+  servicing = nullptr;
+  return got;
+}
+
+void EnetServerTransport::Heard() {
+  if (host_->receivedDataLength < sizeof(enet_uint16)) return;
+  enet_uint16 header;
+  std::memcpy(&header, host_->receivedData, sizeof header);
+  size_t slot = ENET_NET_TO_HOST_16(header) &
+                ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+  // A connection request carries no peer's slot yet.
+  if (slot >= capacity_) return;
+  const ENetPeer& peer = host_->peers[slot];
+  // Only from where the peer is: a datagram forged with its slot keeps nobody alive.
+  if (peer.address.host != host_->receivedAddress.host ||
+      peer.address.port != host_->receivedAddress.port)
+    return;
+  if (Link* link = Find(IdOf(&peer))) link->heardAt = host_->serviceTime;
+}
+
+void EnetServerTransport::DropSilent(TransportSink& sink) {
+  enet_uint32 now = enet_time_get();
+  if (ENET_TIME_DIFFERENCE(now, lastSilenceCheck_) < kSilenceCheckMs) return;
+  // A peer's datagram may still wait on the socket (this server was held up): read first.
+  if (Readable()) return;
+  lastSilenceCheck_ = now;
+  std::vector<PeerId> silent;
+  links_.ForEach([&](PeerId id, Link& link) {
+    if (ENET_TIME_DIFFERENCE(now, link.heardAt) > deadPeerMs_) silent.push_back(id);
+  });
+  for (PeerId id : silent) {
+    ENetPeer* peer = Find(id)->peer;
+    Retire(id);
+    // Nothing is sent: nobody is there to read it.
+    enet_peer_reset(peer);
+    sink.OnEvent(TransportEvent{TransportEvent::Type::Disconnected, id, {}, {}}, {});
+  }
+}
 
 EnetServerTransport::Link* EnetServerTransport::Find(PeerId peer) const {
   return links_.Find(peer);
@@ -111,7 +170,8 @@ std::unique_ptr<EnetServerTransport> EnetServerTransport::Listen(const EnetServe
   ENetAddress bound{};
   uint16_t port = options.port;
   if (enet_socket_get_address(host->socket, &bound) == 0) port = bound.port;
-  auto transport = std::unique_ptr<EnetServerTransport>(new EnetServerTransport(host, port));
+  auto transport = std::unique_ptr<EnetServerTransport>(
+      new EnetServerTransport(host, port, std::max<uint32_t>(options.deadPeerMs, 1)));
   host->peerCount = std::min(host->peerCount, 2 * kSpareSlots);
   return transport;
 }
@@ -164,7 +224,7 @@ void EnetServerTransport::PollEach(int timeoutMs, TransportSink& sink) {
   if (got == 0) {
     SizePeerTable();
     ++run_;
-    got = enet_host_service(host_, &ev, 0);
+    got = Service(ev);
     // With nothing to hand on, ENet's send pass was the last thing to run.
     if (got == 0) unflushed_ = false;
   }
@@ -180,10 +240,11 @@ void EnetServerTransport::PollEach(int timeoutMs, TransportSink& sink) {
       // poll would only have found it waiting.
       SizePeerTable();
       ++run_;
-      got = enet_host_service(host_, &ev, 0);
+      got = Service(ev);
       if (got == 0) unflushed_ = false;
     }
   }
+  DropSilent(sink);
 }
 
 void EnetServerTransport::Deliver(ENetEvent& ev, TransportSink& sink) {
@@ -193,6 +254,7 @@ void EnetServerTransport::Deliver(ENetEvent& ev, TransportSink& sink) {
       PeerId id = nextPeer_++;
       ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
       links_[id].peer = ev.peer;
+      links_[id].heardAt = host_->serviceTime;
       sink.OnEvent(TransportEvent{TransportEvent::Type::Connected, id, {}, {}, AddressOf(ev.peer)},
                    {});
       break;

@@ -32,6 +32,13 @@ struct EnetServerOptions {
   /// what it held go at once; without one, a larger buffer only makes an overloaded
   /// server answer later. The system may give less (its own limit).
   size_t receiveBufferBytes = 0;
+  /// Milliseconds without a single datagram from a peer after which it counts as gone.
+  /// A game that is alive sends several a second (its own pings, its answers to the
+  /// server's, its streams), however lossy its link; one killed sends none, and the room
+  /// it hosted moves on only once this is over. ENet's own timeout, which waits on one
+  /// unanswered message at a time, would drop a live peer on a lossy link long before
+  /// it could be this short. A game whose frame takes longer than this is let go too.
+  uint32_t deadPeerMs = 1500;
 };
 
 class EnetServerTransport final : public ServerTransport {
@@ -62,6 +69,12 @@ class EnetServerTransport final : public ServerTransport {
  private:
   /// Hands one ENet event on.
   void Deliver(_ENetEvent& ev, TransportSink& sink);
+  /// ENet's service, noting the peer of every datagram it reads.
+  int Service(_ENetEvent& ev);
+  /// A datagram came in; if from a connected peer, that peer is alive now.
+  void Heard();
+  /// Lets go of the peers silent for longer than deadPeerMs, each with a Disconnected.
+  void DropSilent(TransportSink& sink);
   /// Something waits to be read on the socket.
   bool Readable() const;
   /// Keeps the part of the peer table ENet walks near the slots in use.
@@ -71,6 +84,7 @@ class EnetServerTransport final : public ServerTransport {
     _ENetPeer* peer = nullptr;
     size_t queued = 0;
     uint64_t countedAt = ~uint64_t{0};  ///< the run of ENet `queued` was counted in
+    uint32_t heardAt = 0;               ///< ENet's clock (ms) at its last datagram
   };
   /// The connected peer of that id, or nullptr; asked for every recipient of a message.
   Link* Find(PeerId peer) const;
@@ -79,10 +93,12 @@ class EnetServerTransport final : public ServerTransport {
   /// The peer is gone: ENet lets go of its packets as it finishes with them.
   void Retire(PeerId id);
 
-  EnetServerTransport(_ENetHost* host, uint16_t port);
+  EnetServerTransport(_ENetHost* host, uint16_t port, uint32_t deadPeerMs);
 
   _ENetHost* host_;
   uint16_t port_;
+  uint32_t deadPeerMs_;
+  uint32_t lastSilenceCheck_ = 0;  ///< ENet's clock (ms)
   PeerId nextPeer_ = 1;
   size_t capacity_ = 0;  ///< peer slots ENet allocated
   double lastShrink_ = 0;

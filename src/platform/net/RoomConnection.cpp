@@ -257,7 +257,14 @@ bool RoomConnection::Serialize(int32_t viewId, ValueList values) {
 void RoomConnection::Track(const std::vector<int32_t>& viewIds) {
   if (viewIds.empty()) return;
   spawned_[viewIds.front()] = viewIds;
-  for (int32_t id : viewIds) viewToSpawn_[id] = viewIds.front();
+  for (int32_t id : viewIds) {
+    viewToSpawn_[id] = viewIds.front();
+    // Room objects are numbered by whoever is the master at the time. One that becomes
+    // the master goes on after the ids it has seen: the id of an object just removed is
+    // still held until its removal has been carried out everywhere.
+    if (id >= nextRoomView_ && id < kViewIdsPerActor)
+      nextRoomView_ = id + 1 < kViewIdsPerActor ? id + 1 : kFirstRoomObjectViewId;
+  }
 }
 
 void RoomConnection::Untrack(int32_t first) {

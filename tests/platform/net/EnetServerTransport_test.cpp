@@ -220,6 +220,68 @@ TEST(EnetServerTransport, WhatAPeerHoldsCountsUntilThatPeerAcknowledgesIt) {
   pump(0.3, {true, true, true}, [] { return false; });
 }
 
+TEST(EnetServerTransport, APeerThatFallsSilentIsLetGoWithinItsDeadPeerTimeAndALiveOneStays) {
+  // A game killed outright says no goodbye: the server finds out only by its silence.
+  EnetServerOptions options;
+  options.host = "127.0.0.1";
+  std::string error;
+  auto server = EnetServerTransport::Listen(options, error);
+  ASSERT_TRUE(server) << error;
+  EnetClientTransport dies("127.0.0.1", server->port()), lives("127.0.0.1", server->port());
+  ASSERT_TRUE(dies.Open());
+  ASSERT_TRUE(lives.Open());
+  std::vector<TransportEvent> events;
+  std::vector<PeerId> connected, gone;
+  bool diesAnswers = true;
+  auto pump = [&](auto done, double seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      events.clear();
+      server->Poll(1, events);
+      for (auto& e : events) {
+        if (e.type == TransportEvent::Type::Connected) connected.push_back(e.peer);
+        if (e.type == TransportEvent::Type::Disconnected) gone.push_back(e.peer);
+      }
+      server->Flush();
+      for (EnetClientTransport* c : {&dies, &lives}) {
+        if (c == &dies && !diesAnswers) continue;
+        events.clear();
+        c->Poll(0, events);
+      }
+    }
+  };
+  pump([&] { return connected.size() == 2; }, 3);
+  ASSERT_EQ(connected.size(), 2u);
+  diesAnswers = false;
+  auto silent = std::chrono::steady_clock::now();
+  pump([&] { return !gone.empty(); }, 5);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - silent).count();
+  ASSERT_EQ(gone.size(), 1u);
+  RecordProperty("silent_to_gone_ms", static_cast<int>(seconds * 1000));
+  // Whichever connected first, the silent one is the one let go.
+  pump([] { return false; }, 0.3);
+  EXPECT_EQ(gone.size(), 1u);
+  EXPECT_GE(seconds, options.deadPeerMs / 1000.0);
+  EXPECT_LT(seconds, options.deadPeerMs / 1000.0 + 0.2);
+  // The one that answers all along stays, well past that time.
+  pump([] { return false; }, 1.5);
+  EXPECT_EQ(gone.size(), 1u);
+  const uint8_t hi[] = {7};
+  PeerId live = connected[0] == gone[0] ? connected[1] : connected[0];
+  server->Send(live, Channel::Reliable, hi);
+  server->Flush();
+  bool heard = false;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!heard && std::chrono::steady_clock::now() < deadline) {
+    events.clear();
+    server->Poll(1, events);
+    events.clear();
+    lives.Poll(0, events);
+    for (auto& e : events) heard |= e.type == TransportEvent::Type::Received;
+  }
+  EXPECT_TRUE(heard);
+}
+
 TEST(EnetServerTransport, APeerThatOutlivesAWholeTableOfLaterIdsStaysReachable) {
   // Two peer slots: peers are found by the two low bits of their id, so the fifth id
   // takes the entry of the first, which is still connected.
