@@ -93,10 +93,12 @@ TEST(EnetClientTransport, AStalledReaderFindsTheLinkAliveWhenItReadsAgain) {
   EnetClientTransport client("127.0.0.1", server->port(), 1000);
   ASSERT_TRUE(client.Open());
   ASSERT_TRUE(PumpUntil(client, server.get(), TransportEvent::Type::Connected, 3));
-  // The client's frame stalls past the timeout while the server goes on.
+  // The client's frame stalls past its own timeout while the server goes on, though not
+  // past the server's patience with a silent peer.
+  static_assert(EnetServerOptions{}.deadPeerMs > 1250);
   Clock::time_point start = Clock::now();
   std::vector<TransportEvent> events;
-  while (SecondsSince(start) < 1.8) {
+  while (SecondsSince(start) < 1.25) {
     events.clear();
     server->Poll(5, events);
     server->Flush();
