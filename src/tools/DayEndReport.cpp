@@ -81,13 +81,23 @@ void DayEndReport::OnRoomPropertiesUpdate(const PropertyTable& changed) {
   if (!changed.count(std::string(keys::GameStarted))) return;
   bool was = started_;
   started_ = Started(net::NetClient::Of(*world()));
-  if (was && !started_ && PlayerManager::instance) Say(Line(*world()));
+  if (!was && started_) toldDay_ = -1;  // a day runs again
+  if (was && !started_) SayDayEnd();
+}
+
+void DayEndReport::SayDayEnd() {
+  PlayerManager* director = PlayerManager::instance;
+  if (!director || director->currentDay == toldDay_) return;
+  toldDay_ = director->currentDay;
+  Say(Line(*world()));
 }
 
 void DayEndReport::Update() {
   PlayerManager* director = PlayerManager::instance;
   if (toldEnd_ || !director || !director->matchOver()) return;
   toldEnd_ = true;
+  // The win or the loss may come before "GameStarted" turns false, or without it.
+  SayDayEnd();
   Object* win = director->winUI.get();
   const std::string day = std::to_string(director->currentDay);
   Say(win && win->activeSelf() ? "match over: won on day " + day

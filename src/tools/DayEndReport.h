@@ -6,10 +6,11 @@
 //   monster -3.120 0.000 4.605
 //
 // A day ends for a client when the room's "GameStarted" turns false (the host's answer
-// to the judge's "DayEnd", or a win); the line is taken at that event, with the room
-// and the scene as they were then. Once the match is won or lost it adds
-// "match over: won on day D" or "match over: lost after day D". The runner installs
-// it in every scene of a run with scripted input.
+// to the judge's "DayEnd", or a win), or when the match is over, whichever it learns
+// first; the line is taken then, with the room and the scene as they were, once for
+// each time a day ran.
+// Once the match is won or lost it adds "match over: won on day D" or "match over: lost
+// after day D". The runner installs it in every scene of a run with scripted input.
 
 #include <string>
 
@@ -36,7 +37,11 @@ class DayEndReport : public Behaviour, public net::NetCallbacks {
   void Update() override;
 
  private:
+  /// The day's line, unless this day's was said already.
+  void SayDayEnd();
+
   bool started_ = false;  // "GameStarted" as last seen
+  int toldDay_ = -1;      // the day whose line was said since it last ran
   bool toldEnd_ = false;
 };
 

@@ -67,5 +67,20 @@ TEST_F(DayEndReportTest, TheDaysEndIsToldOnceWithTheDayTheLivingAndTheOpenDoors)
   EXPECT_TRUE(told.starts_with("day end: day 1; dead Ayla; alive none; doors open 0/")) << told;
 }
 
+TEST_F(DayEndReportTest, AWonDayIsToldOnceWhicheverTheClientLearnsFirst) {
+  ASSERT_TRUE(UntilTheDayRuns());
+  ASSERT_NE(PlayerManager::instance, nullptr);
+  // The win reaches this client before "GameStarted" turns false: one day end for the
+  // day, then the result, and nothing more when the property follows.
+  testing::internal::CaptureStdout();
+  PlayerManager::instance->FinishGameRPC(0);
+  for (int i = 0; i < 5; ++i) world.Step(0.05f);
+  std::string told = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(told.starts_with("day end: day 1; ")) << told;
+  EXPECT_NE(told.find("\nmatch over: won on day 1\n"), std::string::npos) << told;
+  EXPECT_EQ(told.find("day end:", 1), std::string::npos) << told;
+  EXPECT_EQ(PrintedWhenStarted(false).find("day end:"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace hollow::test
