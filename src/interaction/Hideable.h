@@ -55,6 +55,9 @@ class Hideable : public InteractBase, public InteractProperties {
 
  protected:
   void Awake() override;
+
+ private:
+  void ForgetHide();
 };
 
 }  // namespace hollow
