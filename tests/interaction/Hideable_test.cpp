@@ -3,6 +3,7 @@
 #include "InteractFixture.h"
 #include "monster/MonsterSenses.h"
 #include "session/vocabulary.h"
+#include "sim/CuttableLinks.h"
 
 namespace hollow::test {
 namespace {
@@ -190,6 +191,33 @@ TEST(HideableTest, ALateJoinerSeesThePlaceAsItIsAndTheRoomKeepsOneHide) {
   room.JoinLate(4);
   room.Run(0.5f);
   EXPECT_FALSE(room.bed(4)->hiding()) << "the new day's clearing is what a joiner sees";
+}
+
+// The hider's game dies inside: its character goes, and the place is free again for
+// the others and for whoever joins or comes back later.
+TEST(HideableTest, APlaceWhoseHidersGameDiedIsFreeAgain) {
+  InteractRoom room(4, 1);
+  sim::CuttableLinks links(room.net().hub());
+  room.client(1).SetTransportFactory([&] { return links.New(); });
+  room.JoinLate(1);
+  room.JoinLate(2);
+  PressInteract(room.world(1));
+  room.Run(0.3f);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(room.bed(i)->hiding()) << i;
+  ASSERT_TRUE(links.Cut());
+  ASSERT_TRUE(room.Until([&] { return room.character(0, 1) == nullptr; }));
+  room.Run(0.2f);
+  for (int i : {0, 2}) {
+    EXPECT_FALSE(room.bed(i)->hiding()) << i;
+    EXPECT_TRUE(room.bed(i)->CanInteract()) << i;
+  }
+  room.JoinLate(3);
+  room.Run(0.5f);
+  EXPECT_FALSE(room.bed(3)->hiding());
+  room.Place(2, {3, 0, -4});
+  PressInteract(room.world(2));
+  room.Run(0.3f);
+  for (int i : {0, 2, 3}) EXPECT_EQ(room.bed(i)->occupant(), room.characterView(2)) << i;
 }
 
 // Every hiding place shares the screen's get-out button: another player hiding
