@@ -65,6 +65,7 @@ void Hideable::Interact(int32_t id) {
   if (isHiding) {
     isHiding = false;
     occupant_ = 0;
+    ForgetHide();
     if (view->isMine()) {
       controller->SetState(false, State);
       if (Object* shown = hide.get(); shown && holding) shown->SetActive(true);
@@ -110,7 +111,24 @@ void Hideable::ClearHiding() {
   if (!isHiding) return;
   isHiding = false;
   occupant_ = 0;
+  ForgetHide();
   setCanInteract(true);
+}
+
+// A hider whose character went (its player left or its game died) never sends the way
+// out: the place would stay taken until the next day.
+void Hideable::Update() {
+  if (!isHiding || net::NetClient::Of(*world()).GetView(occupant_)) return;
+  log().Info(describe() + ": view " + std::to_string(occupant_) + " is gone; the place is free");
+  ClearHiding();
+}
+
+// A hide is kept in the room for later joiners, the way out is not: once the place is
+// free again the host drops the kept hide, so a returning player finds it free and the
+// room keeps at most one hide per place.
+void Hideable::ForgetHide() {
+  net::NetClient& client = net::NetClient::Of(*world());
+  if (client.inRoom() && client.isMasterClient()) client.RemoveRPCs(PV.get());
 }
 
 void Hideable::ChangeInteract() {

@@ -3,7 +3,8 @@
 // monster. A use ("Interact", replayed on every client) moves the character in,
 // puts its controller into the hiding state and tells the monster where the exit
 // is; the get-out button sends the same call again and the character is put back at
-// the exit point. The match director frees every hiding place when a new day starts.
+// the exit point. The match director frees every hiding place when a new day starts; a
+// place whose hider's character goes away frees itself.
 
 #include <cstdint>
 
@@ -55,6 +56,10 @@ class Hideable : public InteractBase, public InteractProperties {
 
  protected:
   void Awake() override;
+  void Update() override;
+
+ private:
+  void ForgetHide();
 };
 
 }  // namespace hollow

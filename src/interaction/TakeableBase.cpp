@@ -150,11 +150,19 @@ void TakeableBase::OnCollisionEnter(const Collision& collision) {
   Drop();
 }
 
+// The other clients keep the item where it hung until the host's drop reaches them:
+// a take that follows that drop then never crosses it on the way.
 void TakeableBase::ReleaseIfHolderGone() {
-  if (carried_ && Vanishing(holder_.get())) {
-    log().Info(name() + ": its holder is gone; it falls");
+  if (!carried_ || !Vanishing(holder_.get())) return;
+  net::NetClient& client = net::NetClient::Of(*world());
+  net::NetView* view = PV.get();
+  bool inRoom = client.inRoom() && view;
+  if (inRoom && !client.isMasterClient()) return;
+  log().Info(name() + ": its holder is gone; it falls");
+  if (inRoom)
+    view->RPC(session::rpc::SetDropRPC, net::RpcTarget::AllBuffered);
+  else
     Release();
-  }
 }
 
 void TakeableBase::Update() {

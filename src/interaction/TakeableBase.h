@@ -10,8 +10,8 @@
 // the host. Refused calls are logged and change nothing, on every client alike. When
 // two players take it at once, the host's copy decides: it tells everybody who holds
 // it, and the other taker's hand lets go.
-// An item whose holder's character goes away (its player left or dropped out) falls
-// from where it hung on every client.
+// An item whose holder's character goes away (its player left or dropped out) stays
+// where it hung; the host drops it for everybody, later joiners included.
 
 #include <cstdint>
 #include <string>

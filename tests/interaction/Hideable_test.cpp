@@ -3,6 +3,7 @@
 #include "InteractFixture.h"
 #include "monster/MonsterSenses.h"
 #include "session/vocabulary.h"
+#include "sim/CuttableLinks.h"
 
 namespace hollow::test {
 namespace {
@@ -139,6 +140,84 @@ TEST(HideableTest, ASecondUseWhileSomebodyHidesIsRefusedAndClearingMovesNobody) 
     EXPECT_FALSE(room.bed(i)->hiding()) << i;
   }
   EXPECT_EQ(room.own(1)->transform()->position(), inside);
+}
+
+// Later joiners find the place as it is: taken while somebody hides, free once they
+// got out (by the button or by the next day's clearing), and the room keeps no more
+// than the last hide however often the place is used.
+TEST(HideableTest, ALateJoinerSeesThePlaceAsItIsAndTheRoomKeepsOneHide) {
+  InteractRoom room(5, 2);
+  auto in = [&] {
+    World::Scope scope(&room.world(1));
+    room.bed(1)->PV->RPC(session::rpc::Interact, net::RpcTarget::AllBuffered,
+                         room.characterView(1));
+  };
+  auto out = [&] {
+    World::Scope scope(&room.world(1));
+    GetOut(room.world(1))->Click();
+  };
+  in();
+  room.Run(0.3f);
+  out();
+  room.Run(0.3f);
+  room.JoinLate(2);
+  room.Run(0.5f);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(room.bed(i)->hiding()) << i;
+    EXPECT_TRUE(room.bed(i)->CanInteract()) << i;
+  }
+  int kept = room.net().service().eventCacheLength("r");
+  for (int cycle = 0; cycle < 5; ++cycle) {
+    in();
+    room.Run(0.3f);
+    out();
+    room.Run(0.3f);
+  }
+  EXPECT_EQ(room.net().service().eventCacheLength("r"), kept) << "no hide is left kept";
+  EXPECT_FALSE(room.own(1)->hiding);
+
+  in();
+  room.Run(0.3f);
+  room.JoinLate(3);
+  room.Run(0.5f);
+  EXPECT_TRUE(room.bed(3)->hiding()) << "a hide still under way is replayed";
+  EXPECT_EQ(room.bed(3)->occupant(), room.characterView(1));
+
+  for (int i = 0; i < 4; ++i) {
+    World::Scope scope(&room.world(i));
+    room.bed(i)->ClearHiding();
+  }
+  room.Run(0.3f);
+  room.JoinLate(4);
+  room.Run(0.5f);
+  EXPECT_FALSE(room.bed(4)->hiding()) << "the new day's clearing is what a joiner sees";
+}
+
+// The hider's game dies inside: its character goes, and the place is free again for
+// the others and for whoever joins or comes back later.
+TEST(HideableTest, APlaceWhoseHidersGameDiedIsFreeAgain) {
+  InteractRoom room(4, 1);
+  sim::CuttableLinks links(room.net().hub());
+  room.client(1).SetTransportFactory([&] { return links.New(); });
+  room.JoinLate(1);
+  room.JoinLate(2);
+  PressInteract(room.world(1));
+  room.Run(0.3f);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(room.bed(i)->hiding()) << i;
+  ASSERT_TRUE(links.Cut());
+  ASSERT_TRUE(room.Until([&] { return room.character(0, 1) == nullptr; }));
+  room.Run(0.2f);
+  for (int i : {0, 2}) {
+    EXPECT_FALSE(room.bed(i)->hiding()) << i;
+    EXPECT_TRUE(room.bed(i)->CanInteract()) << i;
+  }
+  room.JoinLate(3);
+  room.Run(0.5f);
+  EXPECT_FALSE(room.bed(3)->hiding());
+  room.Place(2, {3, 0, -4});
+  PressInteract(room.world(2));
+  room.Run(0.3f);
+  for (int i : {0, 2, 3}) EXPECT_EQ(room.bed(i)->occupant(), room.characterView(2)) << i;
 }
 
 // Every hiding place shares the screen's get-out button: another player hiding

@@ -3,6 +3,7 @@
 #include "InteractFixture.h"
 #include "monster/MonsterSenses.h"
 #include "session/vocabulary.h"
+#include "sim/CuttableLinks.h"
 
 namespace hollow::test {
 namespace {
@@ -145,6 +146,40 @@ TEST(TakeableBaseTest, AnItemFallsWhenItsHolderLeavesTheRoomMidCarry) {
   TakeDirect(room, 2, key);
   room.Run(0.3f);
   EXPECT_EQ(Where(room, 0, key, 3), "held by 2");
+}
+
+// The holder's game dies (its link cut, no goodbye): the service takes its character
+// away, and the item stays in the world where it hung on every client, free to take,
+// and later joiners find it there.
+TEST(TakeableBaseTest, AnItemOutlivesAHolderWhoseGameDied) {
+  InteractRoom room(4, 1);
+  sim::CuttableLinks links(room.net().hub());
+  room.client(1).SetTransportFactory([&] { return links.New(); });
+  room.JoinLate(1);
+  room.JoinLate(2);
+  int32_t key = room.Spawn("Key", {0, 0, 0});
+  room.Run(1);
+  room.Place(1, {4, 0, 3});
+  TakeDirect(room, 1, key);
+  room.Run(0.5f);
+  ASSERT_EQ(Where(room, 0, key, 3), "held by 1");
+  ASSERT_EQ(Where(room, 2, key, 3), "held by 1");
+  ASSERT_TRUE(links.Cut());
+  ASSERT_TRUE(room.Until([&] { return room.character(0, 1) == nullptr; }));
+  room.Run(2);
+  for (int i : {0, 2}) {
+    ASSERT_EQ(Where(room, i, key, 3), "free") << i;
+    EXPECT_LT(math::Distance(room.item(i, key)->transform()->position(), Vec3(4, -1, 3)), 1.5f)
+        << i;
+  }
+  Vec3 lying = room.item(0, key)->transform()->position();
+  room.JoinLate(3);
+  room.Run(1);
+  ASSERT_EQ(Where(room, 3, key, 4), "free");
+  EXPECT_LT(math::Distance(room.item(3, key)->transform()->position(), lying), 0.3f);
+  TakeDirect(room, 2, key);
+  room.Run(0.3f);
+  for (int i : {0, 2, 3}) EXPECT_EQ(Where(room, i, key, 4), "held by 2") << i;
 }
 
 // Forged calls from a guest: the item's take, drop and use-up only from its holder or

@@ -338,6 +338,21 @@ void NetClient::Destroy(Object* object) {
     }
     conn_->Destroy(view->viewId);
     AfterOperation();
+    DestroyAlone(object, *view);
+    return;
+  }
+  world_.Destroy(object);
+}
+
+// The views of one spawn share its template; any other view below `object` is a network
+// object of its own, with its own life in the room, and is let go at its current pose.
+void NetClient::DestroyAlone(Object* object, const NetView& view) {
+  Transform* top = object->transform();
+  for (NetView* other : object->GetComponentsInChildren<NetView>(true)) {
+    Transform* t = other->object()->transform();
+    bool sameSpawn = view.spawned_ && other->spawned_ && other->template_ == view.template_;
+    if (t == top || sameSpawn || !t->IsChildOf(top)) continue;
+    t->SetParent(nullptr, true);
   }
   world_.Destroy(object);
 }
@@ -531,7 +546,7 @@ void NetClient::Dispatch(NetEvent& event) {
                       std::to_string(e.owner));
         } else if constexpr (std::is_same_v<E, DestroyedEvent>) {
           if (NetView* view = GetView(e.viewId))
-            world_.Destroy(view->object()->transform()->root()->object());
+            DestroyAlone(view->object()->transform()->root()->object(), *view);
         } else if constexpr (std::is_same_v<E, SceneChangedEvent>) {
           if (automaticallySyncScene && e.stamp.wasMaster) world_.scenes().LoadScene(e.scene);
         } else if constexpr (std::is_same_v<E, SerializationEvent>) {

@@ -106,7 +106,8 @@ class NetClient : public WorldSystem {
   /// The same, owned by the room; the host only.
   Object* InstantiateRoomObject(std::string_view templateName, Vec3 position, Quat rotation);
   /// Destroys a spawned object on every client, with its buffered calls. Its owner or
-  /// the host only; other objects are destroyed locally.
+  /// the host only; other objects are destroyed locally. A network destroy takes no other
+  /// network object below it (a carried item): those stay in the world where they are.
   void Destroy(Object* object);
   /// Drops the buffered calls of a view from the room.
   void RemoveRPCs(NetView* view);
@@ -146,6 +147,7 @@ class NetClient : public WorldSystem {
   void OnOwnership(NetView& view, std::string_view method, const ValueList& args,
                    const Stamp& stamp);
   void DestroySpawned();
+  void DestroyAlone(Object* object, const NetView& view);
   void Serialize();
   bool OpenConnection(std::unique_ptr<ClientTransport> transport);
 

@@ -76,6 +76,14 @@ class NetClientTest : public ::testing::Test {
       {"type": "NetView", "fields": {"observed": [{"ref": "p", "component": "TransformView"}], "ownershipTransfer": 1}},
       {"type": "TransformView"}, {"type": "NetProbe"}]}]})");
   }
+  // A spawn of two views, and a room object a carrier can hold.
+  void WriteCarrierTemplates() {
+    content.Write("templates/PlayerCarrier.json",
+                  R"({"objects": [{"name": "Carrier", "components": [{"type": "NetView"}],
+      "children": [{"name": "Arm", "position": [0, 1, 0], "components": [{"type": "NetView"}]}]}]})");
+    content.Write("templates/Items/Crate.json",
+                  R"({"objects": [{"name": "Crate", "components": [{"type": "NetView"}]}]})");
+  }
   std::unique_ptr<SimNetwork> Make(int n) {
     auto net = std::make_unique<SimNetwork>(n, content.path());
     for (int i = 0; i < n; ++i) {
@@ -150,6 +158,57 @@ TEST_F(NetClientTest, SpawnsReplicateWithOwnershipAndDestroyDropsTheirCalls) {
   net->Step(5);
   EXPECT_EQ(CountOf(net->world(2), "Say hello"), 0u);
   EXPECT_EQ(net->client(2).GetView(id), nullptr);
+}
+
+// A network destroy takes the views of that one spawn; another network object hanging
+// below it (a room object the carrier held) stays in the world where it was.
+TEST_F(NetClientTest, ADestroyedObjectLetsGoOfOtherNetworkObjectsBelowIt) {
+  WriteCarrierTemplates();
+  auto net = Make(2);
+  ASSERT_TRUE(net->CreateRoom(0, "r"));
+  ASSERT_TRUE(net->Join(1, "r"));
+  Object* carrier = net->client(1).Instantiate("PlayerCarrier", {2, 0, 5}, math::Identity());
+  ASSERT_TRUE(carrier);
+  int32_t carrierId = carrier->GetComponent<NetView>()->viewId;
+  int32_t armId = carrier->transform()->GetChild(0)->object()->GetComponent<NetView>()->viewId;
+  Object* crate = net->client(0).InstantiateRoomObject("Items/Crate", {0, 0, 0}, math::Identity());
+  ASSERT_TRUE(crate);
+  int32_t crateId = crate->GetComponent<NetView>()->viewId;
+  ASSERT_TRUE(net->StepUntil(
+      [&] { return net->client(0).GetView(carrierId) && net->client(1).GetView(crateId); }));
+  for (int i = 0; i < 2; ++i) {
+    Transform* arm = net->client(i).GetView(armId)->transform();
+    Transform* held = net->client(i).GetView(crateId)->transform();
+    held->SetParent(arm, false);
+    held->setLocalPosition({0, 0, 0.5f});
+  }
+  Vec3 at = net->client(0).GetView(crateId)->transform()->position();
+  EXPECT_LT(math::Distance(at, Vec3(2, 1, 5.5f)), 1e-4f);
+
+  // The carrier's owner destroys it, and its owner's leaving removes it too.
+  net->client(1).Destroy(carrier);
+  ASSERT_TRUE(net->StepUntil([&] { return !net->client(0).GetView(carrierId); }));
+  net->Step(2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(net->client(i).GetView(armId), nullptr) << "the spawn's own views go, " << i;
+    NetView* left = net->client(i).GetView(crateId);
+    ASSERT_NE(left, nullptr) << i;
+    EXPECT_EQ(left->transform()->parent(), nullptr) << i;
+    EXPECT_LT(math::Distance(left->transform()->position(), at), 1e-4f) << i;
+  }
+
+  carrier = net->client(1).Instantiate("PlayerCarrier", {2, 0, 5}, math::Identity());
+  carrierId = carrier->GetComponent<NetView>()->viewId;
+  ASSERT_TRUE(net->StepUntil([&] { return net->client(0).GetView(carrierId) != nullptr; }));
+  net->client(0).GetView(crateId)->transform()->SetParent(
+      net->client(0).GetView(carrierId)->transform(), true);
+  ASSERT_TRUE(net->client(1).LeaveRoom());
+  ASSERT_TRUE(net->StepUntil([&] { return !net->client(0).GetView(carrierId); }));
+  net->Step(2);
+  NetView* left = net->client(0).GetView(crateId);
+  ASSERT_NE(left, nullptr);
+  EXPECT_EQ(left->transform()->parent(), nullptr);
+  EXPECT_LT(math::Distance(left->transform()->position(), at), 1e-4f);
 }
 
 TEST_F(NetClientTest, HostCallsFromAGuestAreDropped) {
