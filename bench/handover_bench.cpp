@@ -27,11 +27,12 @@
 #include <vector>
 
 #include "ServerProcess.h"
+#include "apps/Program.h"
 
 namespace hollow::net {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using test::Clock;
 
 double SecondsSince(Clock::time_point t) {
   return std::chrono::duration<double>(Clock::now() - t).count();
@@ -42,71 +43,13 @@ std::string GamePath() {
   return server.substr(0, server.rfind('/')) + "/hollow";
 }
 
-// A game as a child, its standard input ours and its output read line by line.
-struct Game {
-  pid_t pid = -1;
-  int in = -1, out = -1;
-  std::vector<std::string> lines;
-  size_t next = 0;
+/// The game's command line: the game beside the benchmarks, then `args`.
+std::vector<std::string> Game(std::vector<std::string> args) {
+  args.insert(args.begin(), GamePath());
+  return args;
+}
 
-  static Game Start(const std::vector<std::string>& args) {
-    Game g;
-    int i[2], o[2];
-    if (pipe(i) != 0 || pipe(o) != 0) return g;
-    g.pid = fork();
-    if (g.pid == 0) {
-      dup2(i[0], STDIN_FILENO);
-      dup2(o[1], STDOUT_FILENO);
-      dup2(o[1], STDERR_FILENO);
-      close(i[1]);
-      close(o[0]);
-      std::vector<std::string> all{GamePath()};
-      all.insert(all.end(), args.begin(), args.end());
-      std::vector<char*> argv;
-      for (auto& a : all) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    close(i[0]);
-    close(o[1]);
-    g.in = i[1];
-    g.out = o[0];
-    return g;
-  }
-  void Send(const std::string& text) {
-    std::string line = text + "\n";
-    if (write(in, line.data(), line.size()) < 0) std::perror("handover_bench: write");
-  }
-  /// The next line holding `needle`; empty when none came in `seconds`.
-  std::string WaitFor(const std::string& needle, double seconds) {
-    Clock::time_point start = Clock::now();
-    for (;;) {
-      for (; next < lines.size(); ++next)
-        if (lines[next].find(needle) != std::string::npos) return lines[next++];
-      double left = seconds - SecondsSince(start);
-      if (left <= 0) return {};
-      std::string line = bench::ReadLine(out, left);
-      if (line.empty() && SecondsSince(start) >= seconds) return {};
-      lines.push_back(line);
-    }
-  }
-  bool Saw(const std::string& needle) const {
-    for (const auto& l : lines)
-      if (l.find(needle) != std::string::npos) return true;
-    return false;
-  }
-  void Kill(int signal) {
-    if (pid <= 0) return;
-    kill(pid, signal);
-    waitpid(pid, nullptr, 0);
-    pid = -1;
-    close(in);
-    close(out);
-  }
-};
-
-std::optional<std::pair<double, double>> Monster(Game& guest) {
+std::optional<std::pair<double, double>> Monster(test::Program& guest) {
   guest.Send("0 print Enemy Transform.position");
   std::string line = guest.WaitFor("Enemy Transform.position", 5);
   double x = 0, y = 0, z = 0;
@@ -134,10 +77,12 @@ void BM_HostKilledToMonsterMoving(benchmark::State& state) {
       state.SkipWithError("no data folders");
       return;
     }
-    Game host = Game::Start({"--headless", "--bots", "1", "--map", "0", "--mode", "1", "--guests",
-                             "1", "--server", address, "--seconds", "600", "--data-dir", hostDir});
-    Game guest = Game::Start({"--headless", "--server", address, "--scene", "Menu", "--input", "-",
-                              "--seconds", "300", "--data-dir", guestDir});
+    test::Program host(
+        "host", Game({"--headless", "--bots", "1", "--map", "0", "--mode", "1", "--guests", "1",
+                      "--server", address, "--seconds", "600", "--data-dir", hostDir}));
+    test::Program guest("guest",
+                        Game({"--headless", "--server", address, "--scene", "Menu", "--input", "-",
+                              "--seconds", "300", "--data-dir", guestDir}));
     auto fail = [&](const char* why) {
       state.SkipWithError(why);
       host.Kill(SIGKILL);

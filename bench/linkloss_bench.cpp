@@ -7,8 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -16,69 +14,30 @@
 #include <vector>
 
 #include "ServerProcess.h"
+#include "apps/Program.h"
 
 namespace hollow::net {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using test::Clock;
 
-/// A headless game reading a script from its standard input; its output is read here.
-struct Game {
-  pid_t pid = -1;
-  int in = -1, out = -1;
-
-  static Game Start(uint16_t port, const std::string& dataDir) {
-    Game g;
-    int toGame[2], fromGame[2];
-    if (pipe(toGame) != 0 || pipe(fromGame) != 0) return g;
-    std::string self = bench::ServerPath();
-    std::string game = self.substr(0, self.rfind('/')) + "/hollow";
-    std::vector<std::string> args{
-        game,        "--headless", "--server",   "127.0.0.1:" + std::to_string(port),
-        "--scene",   "Menu",       "--input",    "-",
-        "--seconds", "60",         "--data-dir", dataDir};
-    g.pid = fork();
-    if (g.pid == 0) {
-      dup2(toGame[0], STDIN_FILENO);
-      dup2(fromGame[1], STDOUT_FILENO);
-      dup2(fromGame[1], STDERR_FILENO);
-      close(toGame[1]);
-      close(fromGame[0]);
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(game.c_str(), argv.data());
-      _exit(127);
-    }
-    close(toGame[0]);
-    close(fromGame[1]);
-    g.in = toGame[1];
-    g.out = fromGame[0];
-    return g;
-  }
-  void Send(const std::string& lines) {
-    std::string text = lines + "\n";
-    if (write(in, text.data(), text.size()) < 0) return;
-  }
-  /// Reads lines until one holds `needle`; false when none came in `seconds`.
-  bool WaitFor(const std::string& needle, double seconds) {
-    Clock::time_point until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                 std::chrono::duration<double>(seconds));
-    while (Clock::now() < until) {
-      double left = std::chrono::duration<double>(until - Clock::now()).count();
-      if (bench::ReadLine(out, left).find(needle) != std::string::npos) return true;
-    }
-    return false;
-  }
-  void Stop() {
-    if (pid < 0) return;
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    close(in);
-    close(out);
-    pid = -1;
-  }
-};
+/// A headless game in the lobby of the service on `port`, reading a script from its
+/// standard input.
+std::vector<std::string> GameArgs(uint16_t port, const std::string& dataDir) {
+  std::string self = bench::ServerPath();
+  return {self.substr(0, self.rfind('/')) + "/hollow",
+          "--headless",
+          "--server",
+          "127.0.0.1:" + std::to_string(port),
+          "--scene",
+          "Menu",
+          "--input",
+          "-",
+          "--seconds",
+          "60",
+          "--data-dir",
+          dataDir};
+}
 
 void BM_ServerKillToMessage(benchmark::State& state) {
   std::vector<double> delays;
@@ -90,10 +49,9 @@ void BM_ServerKillToMessage(benchmark::State& state) {
       state.SkipWithError("could not start hollow-server");
       return;
     }
-    Game game = Game::Start(port, dataDir);
+    test::Program game("game", GameArgs(port, dataDir));
     game.Send("0 type Canvas/MainMenu/NameField Ayla\n0 click Canvas/MainMenu/PlayOnlineButton");
-    if (!game.WaitFor("Joined Lobby", 30)) {
-      game.Stop();
+    if (game.WaitFor("Joined Lobby", 30).empty()) {
       server.Stop();
       state.SkipWithError("the game did not reach the lobby");
       return;
@@ -102,10 +60,10 @@ void BM_ServerKillToMessage(benchmark::State& state) {
     std::this_thread::sleep_for(std::chrono::seconds(1));
     kill(server.pid, SIGKILL);
     Clock::time_point killed = Clock::now();
-    const bool told = game.WaitFor("link lost: Connection to the room service lost", 20);
+    const bool told = !game.WaitFor("link lost: Connection to the room service lost", 20).empty();
     const double delay = std::chrono::duration<double>(Clock::now() - killed).count();
     server.Stop();
-    game.Stop();
+    game.Kill();
     if (!told) {
       state.SkipWithError("no message within 20 s");
       return;
