@@ -29,10 +29,9 @@
 #include <vector>
 
 #include "ServerProcess.h"
+#include "apps/PingProbe.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
-#include "platform/net/EnetClientTransport.h"
-#include "platform/net/RoomConnection.h"
 
 namespace hollow::net {
 namespace {
@@ -44,29 +43,7 @@ constexpr int kPings = 200;
 // Round trips in milliseconds of `kPings` pings to the service on `port`; empty when
 // it could not be reached.
 std::vector<double> Pings(uint16_t port) {
-  RoomConnection conn(std::make_unique<EnetClientTransport>("127.0.0.1", port));
-  std::vector<double> pings;
-  if (!conn.Connect("1.0", "Probe")) return pings;
-  auto pump = [&](double seconds, auto&& done) {
-    Clock::time_point until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                 std::chrono::duration<double>(seconds));
-    while (Clock::now() < until && !done()) {
-      conn.Flush();
-      conn.Poll(1);
-      NetEvent e;
-      while (conn.NextEvent(e))
-        if (auto* ping = std::get_if<PingResultEvent>(&e)) pings.push_back(ping->roundTripMs);
-    }
-  };
-  pump(5, [&] { return conn.connected(); });
-  for (int i = 0; i < kPings && conn.connected(); ++i) {
-    size_t had = pings.size();
-    conn.Ping();
-    pump(2, [&] { return pings.size() > had; });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  conn.Disconnect();
-  return pings;
+  return test::ProbePings(port, kPings, 20);
 }
 
 void Report(benchmark::State& state, std::vector<double> pings) {

@@ -19,13 +19,12 @@
 #include <thread>
 #include <vector>
 
+#include "PingProbe.h"
 #include "Program.h"
 #include "ShellRun.h"
 #include "platform/engine/ChildProcess.h"
 #include "platform/engine/Prefs.h"
-#include "platform/net/EnetClientTransport.h"
 #include "platform/net/FreePorts.h"
-#include "platform/net/RoomConnection.h"
 
 namespace hollow::test {
 namespace {
@@ -164,29 +163,7 @@ TEST(ServiceProcessTest, TwoGamesStartedTogetherMeetOnOneService) {
 // The median round trip of `count` pings from a client of this test to the service on
 // `port`, read as it arrives: what the service itself adds on loopback.
 double MedianPingMs(int port, int count) {
-  net::RoomConnection conn(
-      std::make_unique<net::EnetClientTransport>("127.0.0.1", static_cast<uint16_t>(port)));
-  std::vector<double> pings;
-  if (!conn.Connect("1.0", "Probe")) return 1e9;
-  auto pump = [&](double seconds, auto&& done) {
-    Clock::time_point until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                 std::chrono::duration<double>(seconds));
-    while (Clock::now() < until && !done()) {
-      conn.Flush();
-      conn.Poll(1);
-      net::NetEvent e;
-      while (conn.NextEvent(e))
-        if (auto* ping = std::get_if<net::PingResultEvent>(&e)) pings.push_back(ping->roundTripMs);
-    }
-  };
-  pump(5, [&] { return conn.connected(); });
-  for (int i = 0; i < count && conn.connected(); ++i) {
-    size_t had = pings.size();
-    conn.Ping();
-    pump(2, [&] { return pings.size() > had; });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  }
-  conn.Disconnect();
+  std::vector<double> pings = hollow::test::ProbePings(static_cast<uint16_t>(port), count, 30);
   if (pings.size() < static_cast<size_t>(count)) return 1e9;
   std::sort(pings.begin(), pings.end());
   return pings[pings.size() / 2];

@@ -18,6 +18,10 @@ TEST(EnetServerTransport, ManyMoreConnectionsThanItsFirstTableAllGetInAndCanTalk
   EnetServerOptions options;
   options.host = "127.0.0.1";
   options.maxPeers = 1000;
+  // Six hundred ends pumped by one loop on a busy machine may each wait seconds for
+  // their turn: neither end is to give the other up meanwhile.
+  constexpr uint32_t kPatienceMs = 20000;
+  options.deadPeerMs = kPatienceMs;
   std::string error;
   auto server = EnetServerTransport::Listen(options, error);
   ASSERT_TRUE(server) << error;
@@ -25,7 +29,8 @@ TEST(EnetServerTransport, ManyMoreConnectionsThanItsFirstTableAllGetInAndCanTalk
   constexpr int kClients = 600;
   std::vector<std::unique_ptr<EnetClientTransport>> clients;
   for (int i = 0; i < kClients; ++i) {
-    clients.push_back(std::make_unique<EnetClientTransport>("127.0.0.1", server->port()));
+    clients.push_back(
+        std::make_unique<EnetClientTransport>("127.0.0.1", server->port(), kPatienceMs));
     ASSERT_TRUE(clients.back()->Open());
   }
   std::vector<PeerId> connected;
